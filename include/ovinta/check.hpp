@@ -1,0 +1,73 @@
+#pragma once
+// Precondition checks shared by every function of the library.
+//
+// The physics functions require consistent sizes of their arguments (every K
+// axis of one call equal, K x K matrices, lists over Z and X of matching
+// length, non-empty sample sets). A call that breaks such a requirement would
+// read outside its arrays, so it is rejected before any arithmetic with
+// std::invalid_argument, which the Python bindings raise as ValueError. A check
+// only compares sizes: it never changes a valid call's result.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include <Eigen/Core>
+
+namespace ovinta::detail {
+
+// Throws std::invalid_argument with the text
+// "<function>: <argument> <problem>", e.g.
+// "math.interp1d_linear.f: y_Y has 2 entries, expected at least 3".
+[[noreturn]] inline void fail(const char *function, const char *argument,
+                              const std::string &problem) {
+  throw std::invalid_argument(std::string(function) + ": " + argument + " " + problem);
+}
+
+inline void require(bool condition, const char *function, const char *argument,
+                    const char *problem) {
+  if (!condition) fail(function, argument, problem);
+}
+
+// `size` entries are present; at least `minimum` are needed.
+inline void require_at_least(const char *function, const char *argument,
+                             Eigen::Index size, Eigen::Index minimum,
+                             const char *what = "entries") {
+  if (size < minimum)
+    fail(function, argument,
+         "has " + std::to_string(size) + " " + what + ", expected at least " +
+             std::to_string(minimum));
+}
+
+// Exactly `expected` entries are needed.
+inline void require_equal(const char *function, const char *argument,
+                          Eigen::Index size, Eigen::Index expected,
+                          const char *what = "entries") {
+  if (size != expected)
+    fail(function, argument,
+         "has " + std::to_string(size) + " " + what + ", expected " +
+             std::to_string(expected));
+}
+
+// A square matrix (rows == cols), optionally of a given order.
+template <typename Matrix>
+inline void require_square(const char *function, const char *argument, const Matrix &m) {
+  if (m.rows() != m.cols())
+    fail(function, argument,
+         "is " + std::to_string(m.rows()) + " x " + std::to_string(m.cols()) +
+             ", expected a square matrix");
+}
+
+template <typename Matrix>
+inline void require_shape(const char *function, const char *argument, const Matrix &m,
+                          Eigen::Index rows, Eigen::Index cols) {
+  if (m.rows() != rows || m.cols() != cols)
+    fail(function, argument,
+         "is " + std::to_string(m.rows()) + " x " + std::to_string(m.cols()) + ", expected " +
+             std::to_string(rows) + " x " + std::to_string(cols));
+}
+
+// Lengths of std::vector arguments come as size_t.
+inline Eigen::Index count(std::size_t n) { return static_cast<Eigen::Index>(n); }
+
+}  // namespace ovinta::detail
