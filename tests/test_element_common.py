@@ -1,0 +1,427 @@
+"""What every ion of ovinta.element has in common: getters, shapes, write flags,
+the shared temperature grid, placeholders of one-term ions, STRUCTURE,
+docstrings, re-import, and the generated data files.
+
+Each ion is one row of IONS; an ion whose submodule was not built is skipped.
+"""
+
+import importlib
+import json
+import math
+import operator
+import pathlib
+import subprocess
+import sys
+from dataclasses import dataclass
+
+import numpy as np
+import pytest
+
+import ovinta
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+@dataclass(frozen=True)
+class Ion:
+    name: str
+    text: str
+    K: int
+    n_K: bool  # has principal quantum numbers
+    sigma: bool  # has photoionization cross sections
+    nested: tuple = ()  # nested submodules holding f_KK in place of f_KK itself
+
+
+IONS = [
+    Ion("h_i", "H I", 19, n_K=True, sigma=False,
+        nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
+    Ion("h_ii", "H II", 1, n_K=True, sigma=False),
+]
+
+BODIES = {
+    "Lambda_vs_T": "- Axis 0: Bivariate data (row).\n  - 0: Temperature in K.\n"
+                   "  - 1: Cooling efficiency in erg s-1 cm3.\n- Axis 1: Bivariate pair index (column).\n",
+    "f_vs_T_KK": "- Axis 0: Initial term (i-index).\n- Axis 1: Final term (j-index).\n"
+                 "- Axis 2: Bivariate data (row).\n  - Row 0: Temperature in K.\n"
+                 "  - Row 1: Effective collision strength in 1.\n- Axis 3: Bivariate pair index (column).\n",
+    "E_K": "- Axis 0: Term.\n  - Energy in eV.\n",
+    "f_KK": "- Axis 0: Initial term (i-index).\n- Axis 1: Final term (j-index).\n"
+            "  - Oscillator strength in 1.\n",
+    "sigma_vs_nu_K": "- Axis 0: Initial term (i-index).\n- Axis 1: Bivariate data (row)\n"
+                     "  - Row 0: Frequency in s-1.\n  - Row 1: Cross section in cm2.\n"
+                     "- Axis 2: Bivariate pair index (column).\n",
+    "n_K": "- Axis 0: Term.\n  - Principal quantum number in 1.\n",
+    "g_K": "- Axis 0: Term.\n  - Statistical weight in 1.\n",
+}
+WORDS = {
+    "Lambda_vs_T": "cooling efficiency", "f_vs_T_KK": "effective collision strengths",
+    "E_K": "energies", "f_KK": "oscillator strengths",
+    "sigma_vs_nu_K": "photoionization cross sections", "n_K": "principal quantum numbers",
+    "g_K": "statistical weights",
+}
+SCALAR_DOCS = {
+    "i": "State of ionization in 1.", "Z": "Atomic number in 1.",
+    "M": "Mass number in 1 (mass in Da).", "I": "Ionization energy in eV.",
+    "A_H_sun": "Element solar abundance relative to H.",
+}
+
+
+def registered_doc(function):
+    """The docstring a function was registered with: pybind11 puts the
+    signature line and a blank line before it and a line break after it."""
+    doc = function.__doc__
+    signature, _, rest = doc.partition("\n\n")
+    assert signature.startswith(function.__name__ + "()")
+    assert rest.endswith("\n")
+    return rest[:-1]
+
+
+def submodule(ion):
+    module = getattr(ovinta.element, ion.name, None)
+    if module is None:
+        pytest.skip(f"element.{ion.name} was not built")
+    return module
+
+
+@pytest.fixture(params=IONS, ids=lambda ion: ion.name)
+def ion(request):
+    return request.param
+
+
+@pytest.fixture
+def m(ion):
+    return submodule(ion)
+
+
+def f_KK_getters(ion, m):
+    if ion.nested:
+        return [getattr(m, name).f_KK for name in ion.nested]
+    return [m.f_KK]
+
+
+def array_getters(ion, m):
+    """Every array-valued getter but Lambda_vs_T, with its name."""
+    getters = [("E_K", m.E_K), ("g_K", m.g_K)] + [("f_KK", f) for f in f_KK_getters(ion, m)]
+    if ion.n_K:
+        getters.append(("n_K", m.n_K))
+    return getters
+
+
+def all_arrays(value):
+    if isinstance(value, list):
+        for item in value:
+            yield from all_arrays(item)
+    else:
+        yield value
+
+
+# --- names and order ---------------------------------------------------------
+
+
+def test_names_in_registration_order(ion, m):
+    expected = ["Lambda_vs_T", "f_vs_T_KK", "E_K", "i", "Z", "M", "I", "A_H_sun"]
+    expected += list(ion.nested) or ["f_KK"]
+    expected += ["sigma_vs_nu_K"] * ion.sigma + ["n_K"] * ion.n_K + ["g_K", "STRUCTURE"]
+    assert [name for name in vars(m) if not name.startswith("__")] == expected
+
+
+def test_missing_getters_are_absent(ion, m):
+    assert hasattr(m, "sigma_vs_nu_K") == ion.sigma
+    assert hasattr(m, "n_K") == ion.n_K
+    assert hasattr(m, "f_KK") == (not ion.nested)
+
+
+def test_only_nested_oscillator_strength_submodules(ion, m):
+    modules = [name for name, value in vars(m).items() if type(value) is type(ovinta)]
+    assert modules == list(ion.nested)
+    for name in ion.nested:
+        nested = getattr(m, name)
+        assert nested.__doc__ is None
+        assert [k for k in vars(nested) if not k.startswith("__")] == ["f_KK"]
+        assert nested.__name__ == f"{m.__name__}.{name}"
+        assert sys.modules[nested.__name__] is nested
+        assert nested.__file__ == ovinta.__file__
+
+
+def test_getters_take_no_arguments(ion, m):
+    with pytest.raises(TypeError):
+        m.E_K(0)
+    with pytest.raises(TypeError):
+        m.Lambda_vs_T(T=1)
+
+
+# --- shapes, types and write flags --------------------------------------------
+
+
+def test_shapes(ion, m):
+    K = ion.K
+    assert m.E_K().shape == (K,) and m.g_K().shape == (K,)
+    if ion.n_K:
+        assert m.n_K().shape == (K,)
+    for f_KK in f_KK_getters(ion, m):
+        assert f_KK().shape == ((K, K) if K > 1 else (0, 0))
+    tables = m.f_vs_T_KK()
+    assert type(tables) is list and len(tables) == K
+    assert all(type(row) is list and len(row) == K for row in tables)
+    if ion.sigma:
+        assert len(m.sigma_vs_nu_K()) == (K if K > 1 else 1)
+
+
+def test_every_array_is_float64_and_read_only(ion, m):
+    results = [getter() for _, getter in array_getters(ion, m)] + [m.f_vs_T_KK()]
+    if ion.sigma:
+        results.append(m.sigma_vs_nu_K())
+    for result in results:
+        for array in all_arrays(result):
+            assert isinstance(array, np.ndarray) and array.dtype == np.float64
+            assert not array.flags.writeable
+            if array.size:
+                with pytest.raises(ValueError, match="read-only"):
+                    array.flat[0] = 1.0
+
+
+def test_tables_are_bivariate(ion, m):
+    """Each f_vs_T_KK entry is 2 x N, 2 x 0 where there is no data; the filled
+    ones of one ion share N and have rising temperatures."""
+    widths = set()
+    for row in m.f_vs_T_KK():
+        for table in row:
+            assert table.ndim == 2 and table.shape[0] == 2
+            if table.shape[1]:
+                widths.add(table.shape[1])
+                assert np.all(np.diff(table[0]) > 0)
+                assert np.all(table[1] >= 0)
+    assert len(widths) <= 1
+
+
+def test_writing_read_only_results_fails_and_copies_are_independent(ion, m):
+    E = m.E_K()
+    with pytest.raises(ValueError, match="read-only"):
+        E[0] = 5.0
+    if ion.K > 1:
+        with pytest.raises(ValueError, match="read-only"):
+            f_KK_getters(ion, m)[0]()[0, 0] = 1.0
+    assert m.E_K()[0] == 0.0
+
+
+def test_Lambda_vs_T_is_writable_and_rebuilt(ion, m):
+    table = m.Lambda_vs_T()
+    assert table.shape == (2, 189) and table.dtype == np.float64
+    assert table.flags.writeable
+    original = table.copy()
+    table[:] = -1.0
+    assert np.array_equal(m.Lambda_vs_T(), original)
+
+
+def test_each_call_returns_new_objects(ion, m):
+    getters = [getter for _, getter in array_getters(ion, m)] + [m.Lambda_vs_T, m.f_vs_T_KK]
+    if ion.sigma:
+        getters.append(m.sigma_vs_nu_K)
+    for getter in getters:
+        a, b = getter(), getter()
+        assert a is not b
+        for x, y in zip(all_arrays(a), all_arrays(b)):
+            assert x is not y and np.array_equal(x, y)
+        if isinstance(a, list):
+            assert all(p is not q for p, q in zip(a, b))
+
+
+def test_first_energy_is_zero(ion, m):
+    assert m.E_K()[0] == 0.0
+    assert np.all(m.g_K() > 0)
+
+
+def test_scalars_are_floats(ion, m):
+    for name in SCALAR_DOCS:
+        assert type(getattr(m, name)()) is float
+
+
+def test_oscillator_strengths_stand_above_no_diagonal(ion, m):
+    for f_KK in f_KK_getters(ion, m):
+        f = f_KK()
+        assert np.all(f >= 0) and np.all(np.diag(f) == 0)
+
+
+# --- one-term placeholders ----------------------------------------------------
+
+
+def test_one_term_placeholders(ion, m):
+    if ion.K != 1:
+        pytest.skip("not a one-term ion")
+    assert m.E_K().tolist() == [0.0]
+    assert m.f_KK().shape == (0, 0)
+    tables = m.f_vs_T_KK()
+    assert len(tables) == 1 and len(tables[0]) == 1 and tables[0][0].shape == (2, 0)
+    if ion.sigma:
+        sigma = m.sigma_vs_nu_K()
+        assert len(sigma) == 1 and sigma[0].shape == (2, 0)
+
+
+# --- the shared temperature grid ----------------------------------------------
+
+
+def built_ions():
+    return [ion for ion in IONS if hasattr(ovinta.element, ion.name)]
+
+
+def test_temperature_grid():
+    ions = built_ions()
+    if not ions:
+        pytest.skip("no ion was built")
+    rows = [getattr(ovinta.element, ion.name).Lambda_vs_T()[0] for ion in ions]
+    T = rows[0]
+    for row in rows[1:]:
+        assert np.array_equal(row, T)  # identical for every ion
+    assert T[0] == 10000.0 and T[188] == 1e8
+    assert T[122] == 5.00e6 and T[123] == 5.01e6
+    assert math.log10(T[123] / T[122]) < 0.001
+    assert np.all(np.diff(T) > 0)
+    # Points 123 + m follow 10^(6.7 + 0.02 m) to three significant digits.
+    for k in range(66):
+        exact = 10 ** (6.7 + 0.02 * k)
+        assert T[123 + k] == float(f"{exact:.2e}")
+    # Every point is a decimal of three significant digits.
+    assert all(float(f"{t:.2e}") == t for t in T)
+    # The first 123 points step by 0.020 to 0.025 dex (rounded to three digits).
+    steps = np.diff(np.log10(T[:123]))
+    assert np.all((steps > 0.015) & (steps < 0.03))
+
+
+def test_cooling_efficiencies_are_positive(ion, m):
+    assert np.all(m.Lambda_vs_T()[1] > 0)
+
+
+# --- STRUCTURE ------------------------------------------------------------------
+
+
+def test_structure(ion, m):
+    S = m.STRUCTURE
+    members = list(S.__members__.values())
+    assert len(members) == ion.K
+    assert [int(member) for member in members] == list(range(ion.K))
+    assert [operator.index(member) for member in members] == list(range(ion.K))
+    assert [member.value for member in members] == list(range(ion.K))
+    assert [member.name for member in members] == list(S.__members__)
+    first = members[0]
+    assert int(first) == 0
+    assert m.E_K()[first] == 0.0  # the index protocol selects the term
+    for name in S.__members__:
+        assert not hasattr(m, name)  # members are not exported
+    assert first == members[0] and hash(first) == hash(members[0])
+    assert first != 0 and not (first == 0)
+    with pytest.raises(TypeError):
+        first + 1
+    with pytest.raises(TypeError):
+        first < members[-1]
+
+
+def test_structures_of_different_ions_never_compare_equal():
+    ions = built_ions()
+    if len(ions) < 2:
+        pytest.skip("needs two ions")
+    a = getattr(ovinta.element, ions[0].name).STRUCTURE
+    b = getattr(ovinta.element, ions[1].name).STRUCTURE
+    assert a is not b
+    first_a, first_b = list(a.__members__.values())[0], list(b.__members__.values())[0]
+    assert int(first_a) == int(first_b) == 0 and first_a != first_b
+
+
+# --- docstrings -----------------------------------------------------------------
+
+
+def test_docstrings(ion, m):
+    assert m.__doc__.startswith(f"{ion.text} data by ") and m.__doc__.endswith(".\n")
+    getters = [("Lambda_vs_T", m.Lambda_vs_T), ("f_vs_T_KK", m.f_vs_T_KK)]
+    getters += array_getters(ion, m)
+    if ion.sigma:
+        getters.append(("sigma_vs_nu_K", m.sigma_vs_nu_K))
+    for name, getter in getters:
+        doc = registered_doc(getter)
+        first, blank, body = doc.partition("\n\n")
+        assert blank and body == BODIES[name], name
+        assert first.startswith(f"{ion.text} {WORDS[name]}"), name
+        assert first.endswith("."), name
+    assert registered_doc(m.E_K).endswith("- Axis 0: Term.\n  - Energy in eV.\n")
+    for name, text in SCALAR_DOCS.items():
+        assert registered_doc(getattr(m, name)) == text
+
+
+# --- re-import ------------------------------------------------------------------
+
+
+def test_reimport_after_removal_from_sys_modules():
+    ions = built_ions()
+    if not ions:
+        pytest.skip("no ion was built")
+    old = {name: module for name, module in sys.modules.items()
+           if name == "ovinta" or name.startswith("ovinta.")}
+    structures = {ion.name: getattr(ovinta.element, ion.name).STRUCTURE for ion in ions}
+    try:
+        for name in old:
+            del sys.modules[name]
+        fresh = importlib.import_module("ovinta")
+        assert fresh is not old["ovinta"]
+        for ion in ions:
+            m = getattr(fresh.element, ion.name)
+            assert m is not old[f"ovinta.element.{ion.name}"]
+            # The binding library keeps one type per enumeration: the same class.
+            assert m.STRUCTURE is structures[ion.name]
+            assert len(m.STRUCTURE.__members__) == ion.K
+            assert m.E_K()[list(m.STRUCTURE.__members__.values())[-1]] == m.E_K()[-1]
+            assert m.Lambda_vs_T().shape == (2, 189)
+            # Getters are registered once, not as overloads of the first import's.
+            assert "Overloaded" not in m.E_K.__doc__
+            for name in ion.nested:
+                nested = getattr(m, name)
+                assert sys.modules[nested.__name__] is nested
+                assert nested.f_KK().shape == (ion.K, ion.K)
+    finally:
+        for name in [n for n in sys.modules if n == "ovinta" or n.startswith("ovinta.")]:
+            del sys.modules[name]
+        sys.modules.update(old)
+
+
+# --- generated data files -------------------------------------------------------
+
+
+PROVENANCE = ROOT / "provenance" / "elements.json"
+DATA = ROOT.parent / "shared" / "data"
+ORIGINS = {"given", "published", "approximation", "mixed"}
+
+
+def origins(record):
+    if isinstance(record, dict):
+        if "origin" in record:
+            yield record
+        for value in record.values():
+            yield from origins(value)
+    elif isinstance(record, list):
+        for value in record:
+            yield from origins(value)
+
+
+def test_provenance_covers_every_getter(ion, m):
+    record = json.loads(PROVENANCE.read_text())
+    entry = record["ions"][ion.name]
+    assert entry["K"] == ion.K and entry["text"] == ion.text
+    expected = {"Lambda_vs_T", "f_vs_T_KK", "E_K", "scalars", "g_K", "STRUCTURE"}
+    expected |= {f"{name}.f_KK" for name in ion.nested} or {"f_KK"}
+    expected |= {"sigma_vs_nu_K"} if ion.sigma else set()
+    expected |= {"n_K"} if ion.n_K else set()
+    assert set(entry["getters"]) == expected
+    assert entry["getters"]["STRUCTURE"]["labels"] == list(m.STRUCTURE.__members__)
+    for part in origins(entry):
+        assert part["origin"] in ORIGINS
+        if part["origin"] == "published":
+            assert part["source"] in record["sources"]
+        if part["origin"] == "approximation":
+            assert part.get("formula")
+
+
+def test_generated_files_are_up_to_date():
+    """Running the generator again on the shared data reproduces the files."""
+    if not DATA.is_dir():
+        pytest.skip("the shared data folder is not beside the repository")
+    result = subprocess.run([sys.executable, str(ROOT / "tools" / "generate_elements.py"),
+                             "--check", "--data", str(DATA)], capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr
