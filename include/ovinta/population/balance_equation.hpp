@@ -1,0 +1,248 @@
+#pragma once
+// NLTE populations of all stages of ionization of one element, advanced by
+// one implicit (backward Euler) step of the rate equation dp/dt = Q p:
+// p(t + Delta_t) = (I - Q Delta_t)^-1 p(t).
+//
+// S (N x N, s-1) collects every rate of the element, S(a, b) from term a to
+// term b, with the terms of all stages one after another (stage 0 first).
+// Its diagonal blocks hold the excitation plus de-excitation rates of each
+// stage; ionization from term a of stage z into the first term of stage z + 1
+// sits in column o_(z+1), recombination back into term a in row o_(z+1).
+// Q is the transpose of S with the diagonal replaced by minus the total rate
+// out of each term, so that every column of Q sums to zero and the step
+// conserves the sum of the populations.
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "ovinta/check.hpp"
+
+namespace ovinta::population::balance_equation {
+
+namespace detail {
+
+inline std::string indexed(const std::string &name, std::size_t z) {
+  return name + "[" + std::to_string(z) + "]";
+}
+
+// Names of the four rate lists in messages: the arguments themselves, or
+// their entries at one point of the point form.
+struct RateNames {
+  std::string ij = "R_ij_ZKK", ji = "R_ji_ZKK", ik = "R_ik_ZK", ki = "R_ki_ZK";
+};
+
+// Sizes of the rates of one element: R_ij_ZKK and R_ji_ZKK with the same
+// number Z of stages, entry z of both square K_z x K_z; R_ik_ZK and R_ki_ZK
+// with Z entries (or none at all for a single stage), entries 0 .. Z - 2 of
+// length K_z, the last one empty or of length K_(Z-1); every stage that
+// follows a stage with terms has at least one term. Returns N, the total
+// number of terms.
+inline Eigen::Index check_rates(const char *function, const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
+                                const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
+                                const std::vector<Eigen::VectorXd> &R_ik_ZK,
+                                const std::vector<Eigen::VectorXd> &R_ki_ZK,
+                                const RateNames &names = {}) {
+  using ovinta::detail::count;
+  using ovinta::detail::require_equal;
+  const std::size_t Z = R_ij_ZKK.size();
+  require_equal(function, names.ji.c_str(), count(R_ji_ZKK.size()), count(Z));
+  Eigen::Index N = 0;
+  for (std::size_t z = 0; z < Z; ++z) {
+    ovinta::detail::require_square(function, indexed(names.ij, z).c_str(), R_ij_ZKK[z]);
+    ovinta::detail::require_shape(function, indexed(names.ji, z).c_str(), R_ji_ZKK[z],
+                                  R_ij_ZKK[z].rows(), R_ij_ZKK[z].cols());
+    N += R_ij_ZKK[z].rows();
+  }
+  const bool single_stage_without_coupling = Z == 1 && R_ik_ZK.empty() && R_ki_ZK.empty();
+  if (!single_stage_without_coupling) {
+    require_equal(function, names.ik.c_str(), count(R_ik_ZK.size()), count(Z));
+    require_equal(function, names.ki.c_str(), count(R_ki_ZK.size()), count(Z));
+    for (std::size_t z = 0; z < Z; ++z) {
+      const Eigen::Index K = R_ij_ZKK[z].rows();
+      // Ionization out of a stage with terms needs a first term of the next
+      // stage to lead into.
+      if (z + 1 < Z && K > 0)
+        ovinta::detail::require_at_least(function, indexed(names.ij, z + 1).c_str(),
+                                         R_ij_ZKK[z + 1].rows(), 1, "rows");
+      for (const auto *rates : {&R_ik_ZK, &R_ki_ZK}) {
+        const Eigen::Index length = (*rates)[z].size();
+        // The last stage has nothing to ionize into: its entry is not read,
+        // and may be empty.
+        if (z + 1 == Z && length == 0) continue;
+        require_equal(function, indexed(rates == &R_ik_ZK ? names.ik : names.ki, z).c_str(),
+                      length, K);
+      }
+    }
+  }
+  return N;
+}
+
+// Populations per stage whose lengths add up to N.
+inline void check_populations(const char *function, const std::string &argument,
+                              const std::vector<Eigen::VectorXd> &n_ZK, Eigen::Index N) {
+  Eigen::Index length = 0;
+  for (const auto &n_K : n_ZK) length += n_K.size();
+  ovinta::detail::require_equal(function, argument.c_str(), length, N, "populations in all stages");
+}
+
+inline Eigen::MatrixXd S_KK(const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
+                            const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
+                            const std::vector<Eigen::VectorXd> &R_ik_ZK,
+                            const std::vector<Eigen::VectorXd> &R_ki_ZK) {
+  Eigen::Index N = 0;
+  for (const auto &R : R_ij_ZKK) N += R.rows();
+  Eigen::MatrixXd S = Eigen::MatrixXd::Zero(N, N);
+  Eigen::Index o = 0;
+  for (std::size_t z = 0; z < R_ij_ZKK.size(); ++z) {
+    S.block(o, o, R_ij_ZKK[z].rows(), R_ij_ZKK[z].cols()) = R_ij_ZKK[z] + R_ji_ZKK[z];
+    o += R_ij_ZKK[z].rows();
+  }
+  o = 0;
+  for (std::size_t z = 0; z + 1 < R_ik_ZK.size(); ++z) {
+    // A stage without terms has no coupling to write.
+    const Eigen::Index K = R_ik_ZK[z].size();
+    if (K > 0) S.col(o + K).segment(o, K) = R_ik_ZK[z];
+    const Eigen::Index K_ki = R_ki_ZK[z].size();
+    if (K_ki > 0) S.row(o + K_ki).segment(o, K_ki) = R_ki_ZK[z].transpose();
+    o += R_ik_ZK[z].size();
+  }
+  return S;
+}
+
+inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
+  Eigen::MatrixXd Q = S_KK.transpose();
+  const Eigen::Index n = std::min(S_KK.rows(), S_KK.cols());
+  for (Eigen::Index i = 0; i < n; ++i) {
+    double row_sum = 0.0;
+    for (Eigen::Index j = 0; j < S_KK.cols(); ++j) row_sum += S_KK(i, j);
+    Q(i, i) = -(row_sum - S_KK(i, i));
+  }
+  return Q;
+}
+
+inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
+  const Eigen::MatrixXd I = Eigen::MatrixXd::Identity(Q_KK.rows(), Q_KK.cols());
+  const Eigen::MatrixXd A = I - Q_KK * Delta_t;
+  return A.inverse();
+}
+
+inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) {
+  Eigen::Index N = 0;
+  for (const auto &n_K : n_ZK) N += n_K.size();
+  Eigen::VectorXd p = Eigen::VectorXd::Zero(N);
+  Eigen::Index o = 0;
+  for (const auto &n_K : n_ZK) {
+    p.segment(o, n_K.size()) = n_K;
+    o += n_K.size();
+  }
+  return p;
+}
+
+inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen::VectorXd> &n_ZK,
+                                                        const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
+                                                        const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
+                                                        const std::vector<Eigen::VectorXd> &R_ik_ZK,
+                                                        const std::vector<Eigen::VectorXd> &R_ki_ZK,
+                                                        const double &Delta_t) {
+  const Eigen::VectorXd p = p_K(n_ZK);
+  const Eigen::MatrixXd S = S_KK(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  const Eigen::MatrixXd Q = Q_KK(S);
+  const Eigen::MatrixXd P = P_KK(Q, Delta_t);
+  const Eigen::VectorXd p_next = P * p;
+  std::vector<Eigen::VectorXd> n;
+  n.reserve(n_ZK.size());
+  Eigen::Index o = 0;
+  for (const auto &n_K : n_ZK) {
+    n.push_back(p_next.segment(o, n_K.size()));
+    o += n_K.size();
+  }
+  return n;
+}
+
+}  // namespace detail
+
+// Rate matrix S (N x N, s-1) of one element from the excitation and
+// de-excitation rates of every stage (R_ij_ZKK, R_ji_ZKK, K_z x K_z) and its
+// ionization and recombination rates (R_ik_ZK, R_ki_ZK, K_z per stage).
+inline Eigen::MatrixXd S_KK(const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
+                            const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
+                            const std::vector<Eigen::VectorXd> &R_ik_ZK,
+                            const std::vector<Eigen::VectorXd> &R_ki_ZK) {
+  detail::check_rates("population.balance_equation.S_KK", R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  return detail::S_KK(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+}
+
+// Rate operator Q of dp/dt = Q p: the transpose of S, with Q(i, i) minus the
+// sum of the off-diagonal entries of row i of S.
+inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
+  ovinta::detail::require_square("population.balance_equation.Q_KK", "S_KK", S_KK);
+  return detail::Q_KK(S_KK);
+}
+
+// Transition operator P = (I - Q Delta_t)^-1 of one implicit step of
+// Delta_t s, formed by LU decomposition with partial pivoting.
+inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
+  ovinta::detail::require_square("population.balance_equation.P_KK", "Q_KK", Q_KK);
+  return detail::P_KK(Q_KK, Delta_t);
+}
+
+// Populations P p at t + Delta_t from the populations p at t.
+inline Eigen::VectorXd p_t_plus_Delta_t_K(const Eigen::VectorXd &p_K, const Eigen::MatrixXd &P_KK) {
+  ovinta::detail::require_equal("population.balance_equation.p_t_plus_Delta_t_K", "P_KK",
+                                P_KK.cols(), p_K.size(), "columns");
+  return P_KK * p_K;
+}
+
+// The populations of all stages concatenated into one vector, stage 0 first.
+inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) { return detail::p_K(n_ZK); }
+
+// Populations of every stage after one step of Delta_t s, split like n_ZK.
+inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen::VectorXd> &n_ZK,
+                                                        const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
+                                                        const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
+                                                        const std::vector<Eigen::VectorXd> &R_ik_ZK,
+                                                        const std::vector<Eigen::VectorXd> &R_ki_ZK,
+                                                        const double &Delta_t) {
+  const char *function = "population.balance_equation.n_t_plus_Delta_t_ZK";
+  const Eigen::Index N = detail::check_rates(function, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  detail::check_populations(function, "n_ZK", n_ZK, N);
+  return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
+}
+
+// n_t_plus_Delta_t_ZK at every spatial point (point x stage); only the length
+// of x_X is used.
+inline std::vector<std::vector<Eigen::VectorXd>> n_t_plus_Delta_t_XZK(
+    const Eigen::VectorXd &x_X, const std::vector<std::vector<Eigen::VectorXd>> &n_t_XZK,
+    const std::vector<std::vector<Eigen::MatrixXd>> &R_ij_XZKK,
+    const std::vector<std::vector<Eigen::MatrixXd>> &R_ji_XZKK,
+    const std::vector<std::vector<Eigen::VectorXd>> &R_ik_XZK,
+    const std::vector<std::vector<Eigen::VectorXd>> &R_ki_XZK, const double &Delta_t) {
+  using ovinta::detail::count;
+  using ovinta::detail::require_at_least;
+  const char *function = "population.balance_equation.n_t_plus_Delta_t_XZK";
+  const Eigen::Index X = x_X.size();
+  require_at_least(function, "n_t_XZK", count(n_t_XZK.size()), X);
+  require_at_least(function, "R_ij_XZKK", count(R_ij_XZKK.size()), X);
+  require_at_least(function, "R_ji_XZKK", count(R_ji_XZKK.size()), X);
+  require_at_least(function, "R_ik_XZK", count(R_ik_XZK.size()), X);
+  require_at_least(function, "R_ki_XZK", count(R_ki_XZK.size()), X);
+  for (std::size_t x = 0; x < static_cast<std::size_t>(X); ++x) {
+    const detail::RateNames names{detail::indexed("R_ij_XZKK", x), detail::indexed("R_ji_XZKK", x),
+                                  detail::indexed("R_ik_XZK", x), detail::indexed("R_ki_XZK", x)};
+    const Eigen::Index N =
+        detail::check_rates(function, R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x], names);
+    detail::check_populations(function, detail::indexed("n_t_XZK", x), n_t_XZK[x], N);
+  }
+  std::vector<std::vector<Eigen::VectorXd>> n;
+  n.reserve(static_cast<std::size_t>(X));
+  for (std::size_t x = 0; x < static_cast<std::size_t>(X); ++x)
+    n.push_back(detail::n_t_plus_Delta_t_ZK(n_t_XZK[x], R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x],
+                                            R_ki_XZK[x], Delta_t));
+  return n;
+}
+
+}  // namespace ovinta::population::balance_equation
