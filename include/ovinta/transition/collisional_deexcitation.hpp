@@ -1,0 +1,103 @@
+#pragma once
+// Collisional de-excitation j -> i from the excitation rate i -> j by detailed
+// balance at the same temperature: R_ji = exp(E_ij / (T k)) R_ij g_i / g_j.
+
+#include <cmath>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "ovinta/check.hpp"
+#include "ovinta/transition/detail.hpp"
+
+namespace ovinta::transition::collisional_deexcitation {
+
+namespace detail {
+
+using namespace ovinta::transition::detail;
+
+// Boltzmann constant in eV K-1.
+inline constexpr double k = 8.617333262e-05;
+
+inline double R_x_z_ji(const double &T, const double &R_ij, const double &g_i, const double &g_j,
+                       const double &E_ij) {
+  const double boltzmann = std::exp(E_ij / (T * k));
+  // No excitation, no de-excitation: also where the Boltzmann factor
+  // overflows (0 times infinity would be NaN).
+  if (R_ij == 0.0 && std::isinf(boltzmann)) return (R_ij * g_i) / g_j;
+  return ((boltzmann * R_ij) * g_i) / g_j;
+}
+
+inline Eigen::MatrixXd R_KK(const char *function, const Name &R, const Name &E, const double &T,
+                            const Eigen::MatrixXd &R_KK, const Eigen::VectorXd &g_K,
+                            const Eigen::VectorXd &E_K) {
+  const Index K = g_K.size();
+  pair_matrix(function, R, R_KK, K);
+  at_least(function, E, E_K.size(), K);
+  return downward(K, [&](Index i, Index j) {
+    return R_x_z_ji(T, R_KK(i, j), g_K(i), g_K(j), E_K(j) - E_K(i));
+  });
+}
+
+inline void check_element(const char *function, const Name &R, Index Z,
+                          const std::vector<Eigen::MatrixXd> &R_ZKK,
+                          const std::vector<Eigen::VectorXd> &E_ZK) {
+  at_least(function, R, count(R_ZKK.size()), Z);
+  at_least(function, "E_ZK", count(E_ZK.size()), Z);
+}
+
+inline std::vector<Eigen::MatrixXd> R_ZKK(const char *function, const Name &R, const double &T,
+                                          const std::vector<Eigen::MatrixXd> &R_ZKK,
+                                          const std::vector<Eigen::VectorXd> &g_ZK,
+                                          const std::vector<Eigen::VectorXd> &E_ZK) {
+  const Index Z = count(g_ZK.size());
+  check_element(function, R, Z, R_ZKK, E_ZK);
+  std::vector<Eigen::MatrixXd> out;
+  out.reserve(at(Z));
+  for (Index z = 0; z < Z; ++z)
+    out.push_back(
+        R_KK(function, R[z], Name("E_ZK", z), T, R_ZKK[at(z)], g_ZK[at(z)], E_ZK[at(z)]));
+  return out;
+}
+
+}  // namespace detail
+
+// De-excitation rate in s-1 of one transition j -> i at temperature T in K
+// from the excitation rate R_ij in s-1, the weights g_i, g_j and the energy
+// difference E_ij in eV.
+inline double R_x_z_ji(const double &T, const double &R_ij, const double &g_i, const double &g_j,
+                       const double &E_ij) {
+  return detail::R_x_z_ji(T, R_ij, g_i, g_j, E_ij);
+}
+
+// Rates of every pair i < j of one ion at row j, column i, from the
+// excitation rates at row i, column j of R_KK (K = length of g_K).
+inline Eigen::MatrixXd R_KK(const double &T, const Eigen::MatrixXd &R_KK,
+                            const Eigen::VectorXd &g_K, const Eigen::VectorXd &E_K) {
+  return detail::R_KK("transition.collisional_deexcitation.R_KK", "R_KK", "E_K", T, R_KK, g_K, E_K);
+}
+
+// R_KK of every ion of an element (Z = number of entries of g_ZK).
+inline std::vector<Eigen::MatrixXd> R_ZKK(const double &T, const std::vector<Eigen::MatrixXd> &R_ZKK,
+                                          const std::vector<Eigen::VectorXd> &g_ZK,
+                                          const std::vector<Eigen::VectorXd> &E_ZK) {
+  return detail::R_ZKK("transition.collisional_deexcitation.R_ZKK", "R_ZKK", T, R_ZKK, g_ZK, E_ZK);
+}
+
+// R_ZKK at every spatial point, with its temperature T_X(x) and its
+// excitation rates R_XZKK[x].
+inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(
+    const Eigen::VectorXd &T_X, const std::vector<std::vector<Eigen::MatrixXd>> &R_XZKK,
+    const std::vector<Eigen::VectorXd> &g_ZK, const std::vector<Eigen::VectorXd> &E_ZK) {
+  const char *function = "transition.collisional_deexcitation.R_XZKK";
+  const Eigen::Index X = T_X.size();
+  detail::at_least(function, "R_XZKK", detail::count(R_XZKK.size()), X);
+  std::vector<std::vector<Eigen::MatrixXd>> out;
+  out.reserve(detail::at(X));
+  for (Eigen::Index x = 0; x < X; ++x)
+    out.push_back(detail::R_ZKK(function, detail::Name("R_XZKK", x), T_X(x),
+                                R_XZKK[detail::at(x)], g_ZK, E_ZK));
+  return out;
+}
+
+}  // namespace ovinta::transition::collisional_deexcitation

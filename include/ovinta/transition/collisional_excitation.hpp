@@ -1,0 +1,146 @@
+#pragma once
+// Collisional excitation i -> j by free electrons (van Regemorter form with a
+// tabulated effective collision strength Y):
+// R_ij = N_e 8.629e-6 / (g_i T^0.5) exp(-E_ij / (k T)) Y(T).
+
+#include <cmath>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "ovinta/check.hpp"
+#include "ovinta/transition/detail.hpp"
+
+namespace ovinta::transition::collisional_excitation {
+
+namespace detail {
+
+using namespace ovinta::transition::detail;
+
+// Boltzmann constant in eV K-1.
+inline constexpr double k = 8.617333262e-05;
+// Prefactor of the rate coefficient in cm3 s-1 K^0.5.
+inline constexpr double C = 8.62913210858377e-06;
+
+// Effective collision strength of one transition against temperature. A
+// table without columns means no data (Y = 1); outside the table its first
+// and last values hold; inside it, log-log interpolation.
+class Strength {
+ public:
+  Strength() = default;
+  explicit Strength(const Table &t) : t_(t) {}
+
+  // Y at temperature T, whose base-10 logarithm is log10_T.
+  double Y(double T, double log10_T) const {
+    const Index n = t_.s.size();
+    if (n == 0) return 1.0;
+    if (t_.s.x(0) > T) return t_.s.y(0);
+    if (T > t_.s.x(n - 1)) return t_.s.y(n - 1);
+    return std::pow(10.0, t_.log_inside(log10_T));
+  }
+
+ private:
+  LogLog t_;
+};
+
+// Rate of one transition from its parts: q = ((N_e C) T^-0.5) / g_i.
+inline double rate(const double &q_over_g_i, const double &E_ij, const double &T, const double &Y) {
+  return std::exp(-E_ij / (T * k)) * q_over_g_i * Y;
+}
+
+// The tables of one ion's pairs i < j, row by row.
+struct Ion {
+  std::vector<Strength> pairs;
+
+  Ion(const char *function, const Name &E, const Name &f, const Eigen::VectorXd &g_K,
+      const Eigen::VectorXd &E_K, const std::vector<std::vector<Table>> &f_vs_T_KK) {
+    const Index K = g_K.size();
+    at_least(function, E, E_K.size(), K);
+    pair_lists(function, f, f_vs_T_KK, K);
+    if (K >= 2) pairs.reserve(at(K * (K - 1) / 2));
+    for (Index i = 0; i + 1 < K; ++i)
+      for (Index j = i + 1; j < K; ++j) pairs.emplace_back(f_vs_T_KK[at(i)][at(j)]);
+  }
+
+  Eigen::MatrixXd R_KK(const double &T, const double &N_e, const Eigen::VectorXd &g_K,
+                       const Eigen::VectorXd &E_K) {
+    const double q = (N_e * C) * std::pow(T, -0.5);
+    const double log10_T = std::log10(T);
+    std::size_t p = 0;
+    return upward(g_K.size(), [&](Index i, Index j) {
+      const double Y = pairs[p++].Y(T, log10_T);
+      return rate(q / g_K(i), E_K(j) - E_K(i), T, Y);
+    });
+  }
+};
+
+inline std::vector<Ion> element(const char *function, const std::vector<Eigen::VectorXd> &g_ZK,
+                                const std::vector<Eigen::VectorXd> &E_ZK,
+                                const std::vector<std::vector<std::vector<Table>>> &f_vs_T_ZKK) {
+  const Index Z = count(g_ZK.size());
+  at_least(function, "E_ZK", count(E_ZK.size()), Z);
+  at_least(function, "f_vs_T_ZKK", count(f_vs_T_ZKK.size()), Z);
+  std::vector<Ion> ions;
+  ions.reserve(at(Z));
+  for (Index z = 0; z < Z; ++z)
+    ions.emplace_back(function, Name("E_ZK", z), Name("f_vs_T_ZKK", z), g_ZK[at(z)], E_ZK[at(z)],
+                      f_vs_T_ZKK[at(z)]);
+  return ions;
+}
+
+inline std::vector<Eigen::MatrixXd> R_ZKK(std::vector<Ion> &ions, const double &T, const double &N_e,
+                                          const std::vector<Eigen::VectorXd> &g_ZK,
+                                          const std::vector<Eigen::VectorXd> &E_ZK) {
+  std::vector<Eigen::MatrixXd> R;
+  R.reserve(ions.size());
+  for (std::size_t z = 0; z < ions.size(); ++z) R.push_back(ions[z].R_KK(T, N_e, g_ZK[z], E_ZK[z]));
+  return R;
+}
+
+}  // namespace detail
+
+// Excitation rate in s-1 of one transition at temperature T in K and electron
+// density N_e in cm-3; g_i is the weight of the lower term, E_ij the energy
+// difference in eV, f_vs_T the effective collision strengths against T.
+inline double R_ij(const double &T, const double &N_e, const double &g_i, const double &E_ij,
+                   const Eigen::Matrix2Xd &f_vs_T) {
+  detail::Strength Y(f_vs_T);
+  const double q = (N_e * detail::C) * std::pow(T, -0.5);
+  return detail::rate(q / g_i, E_ij, T, Y.Y(T, std::log10(T)));
+}
+
+// Rates of every pair i < j of one ion at row i, column j (K = length of g_K).
+inline Eigen::MatrixXd R_KK(const double &T, const double &N_e, const Eigen::VectorXd &g_K,
+                            const Eigen::VectorXd &E_K,
+                            const std::vector<std::vector<Eigen::Matrix2Xd>> &f_vs_T_KK) {
+  detail::Ion ion("transition.collisional_excitation.R_KK", "E_K", "f_vs_T_KK", g_K, E_K,
+                  f_vs_T_KK);
+  return ion.R_KK(T, N_e, g_K, E_K);
+}
+
+// R_KK of every ion of an element (Z = number of entries of g_ZK).
+inline std::vector<Eigen::MatrixXd> R_ZKK(
+    const double &T, const double &N_e, const std::vector<Eigen::VectorXd> &g_ZK,
+    const std::vector<Eigen::VectorXd> &E_ZK,
+    const std::vector<std::vector<std::vector<Eigen::Matrix2Xd>>> &f_vs_T_ZKK) {
+  auto ions = detail::element("transition.collisional_excitation.R_ZKK", g_ZK, E_ZK, f_vs_T_ZKK);
+  return detail::R_ZKK(ions, T, N_e, g_ZK, E_ZK);
+}
+
+// R_ZKK at every spatial point, with its temperature T_X(x) and electron
+// density N_e_X(x).
+inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(
+    const Eigen::VectorXd &T_X, const Eigen::VectorXd &N_e_X,
+    const std::vector<Eigen::VectorXd> &g_ZK, const std::vector<Eigen::VectorXd> &E_ZK,
+    const std::vector<std::vector<std::vector<Eigen::Matrix2Xd>>> &f_vs_T_ZKK) {
+  const char *function = "transition.collisional_excitation.R_XZKK";
+  const Eigen::Index X = T_X.size();
+  detail::at_least(function, "N_e_X", N_e_X.size(), X);
+  auto ions = detail::element(function, g_ZK, E_ZK, f_vs_T_ZKK);
+  std::vector<std::vector<Eigen::MatrixXd>> R;
+  R.reserve(detail::at(X));
+  for (Eigen::Index x = 0; x < X; ++x) R.push_back(detail::R_ZKK(ions, T_X(x), N_e_X(x), g_ZK, E_ZK));
+  return R;
+}
+
+}  // namespace ovinta::transition::collisional_excitation

@@ -1,0 +1,127 @@
+#pragma once
+// Collisional ionization of a term by free electrons:
+// R_ik = N_e integral from v_ij to v_max of sigma(v) v f(v) dv,
+// with the cross section sigma and the electron velocity distribution f
+// given as tables against velocity in km s-1 (100000 converts km to cm).
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "ovinta/check.hpp"
+#include "ovinta/math/trapezoid.hpp"
+#include "ovinta/transition/detail.hpp"
+
+namespace ovinta::transition::collisional_ionization {
+
+namespace detail {
+
+using namespace ovinta::transition::detail;
+
+// km s-1 to cm s-1.
+inline constexpr double km = 100000.0;
+
+// Integral of sigma v f over velocity from v_ij up to the highest velocity
+// both tables reach, on as many equally spaced velocities as the longer table
+// has columns. Outside its table a quantity is 0. A term without cross
+// sections, or a start above the tables' common range, gives 0.
+inline double integral(const LogLog &sigma, const LogLog &f, const double &v_ij) {
+  if (sigma.empty() || f.empty()) return 0.0;
+  const Index n = std::max(sigma.s.size(), f.s.size());
+  const double v_max = std::min(sigma.s.last(), f.s.last());
+  if (v_ij > v_max) return 0.0;
+  const Eigen::VectorXd v = Eigen::VectorXd::LinSpaced(n, v_ij, v_max);
+  Eigen::VectorXd y(n);
+  for (Index m = 0; m < n; ++m) {
+    const double log10_v = std::log10(v(m));
+    y(m) = (sigma.at_log(log10_v) * v(m)) * f.at_log(log10_v);
+  }
+  return math::trapezoid::F(y, v);
+}
+
+inline double rate(const double &I, const double &N_e) { return I * (N_e * km); }
+
+// Integrals of the terms of one ion; K = number of cross-section tables.
+inline Eigen::VectorXd integrals_K(const char *function, const Name &v_name,
+                                   const std::vector<Table> &sigma_vs_v_K, const LogLog &f,
+                                   const Eigen::VectorXd &v_K) {
+  const Index K = count(sigma_vs_v_K.size());
+  at_least(function, v_name, v_K.size(), K);
+  Eigen::VectorXd I = Eigen::VectorXd::Zero(K);
+  for (Index i = 0; i < K; ++i) I(i) = integral(LogLog(sigma_vs_v_K[at(i)]), f, v_K(i));
+  return I;
+}
+
+inline std::vector<Eigen::VectorXd> integrals_ZK(const char *function,
+                                                 const std::vector<std::vector<Table>> &sigma_vs_v_ZK,
+                                                 const LogLog &f,
+                                                 const std::vector<Eigen::VectorXd> &v_ZK) {
+  const Index Z = count(sigma_vs_v_ZK.size());
+  at_least(function, "v_ZK", count(v_ZK.size()), Z - 1);
+  return below_highest(Z, [&](Index z) {
+    return integrals_K(function, Name("v_ZK", z), sigma_vs_v_ZK[at(z)], f, v_ZK[at(z)]);
+  });
+}
+
+inline Eigen::VectorXd rates(const Eigen::VectorXd &I, const double &N_e) {
+  Eigen::VectorXd R(I.size());
+  for (Index i = 0; i < I.size(); ++i) R(i) = rate(I(i), N_e);
+  return R;
+}
+
+inline std::vector<Eigen::VectorXd> rates(const std::vector<Eigen::VectorXd> &I_ZK,
+                                          const double &N_e) {
+  std::vector<Eigen::VectorXd> R;
+  R.reserve(I_ZK.size());
+  for (const Eigen::VectorXd &I : I_ZK) R.push_back(rates(I, N_e));
+  return R;
+}
+
+}  // namespace detail
+
+// Ionization rate in s-1 of one term: cross sections sigma_vs_v (cm2 against
+// km s-1), electron velocity distribution f_vs_v (km-1 s against km s-1),
+// lowest velocity v_ij in km s-1, electron density N_e in cm-3.
+inline double R_ik(const Eigen::Matrix2Xd &sigma_vs_v, const Eigen::Matrix2Xd &f_vs_v,
+                   const double &v_ij, const double &N_e) {
+  const detail::LogLog sigma(sigma_vs_v), f(f_vs_v);
+  return detail::rate(detail::integral(sigma, f, v_ij), N_e);
+}
+
+// Rates of the terms of one ion (K = number of entries of sigma_vs_v_K).
+inline Eigen::VectorXd R_K(const std::vector<Eigen::Matrix2Xd> &sigma_vs_v_K,
+                           const Eigen::Matrix2Xd &f_vs_v, const Eigen::VectorXd &v_K,
+                           const double &N_e) {
+  const detail::LogLog f(f_vs_v);
+  return detail::rates(
+      detail::integrals_K("transition.collisional_ionization.R_K", "v_K", sigma_vs_v_K, f, v_K),
+      N_e);
+}
+
+// Rates of the ions of an element; the highest stage gets an empty vector.
+inline std::vector<Eigen::VectorXd> R_ZK(const std::vector<std::vector<Eigen::Matrix2Xd>> &sigma_vs_v_ZK,
+                                         const Eigen::Matrix2Xd &f_vs_v,
+                                         const std::vector<Eigen::VectorXd> &v_ZK,
+                                         const double &N_e) {
+  const detail::LogLog f(f_vs_v);
+  return detail::rates(
+      detail::integrals_ZK("transition.collisional_ionization.R_ZK", sigma_vs_v_ZK, f, v_ZK), N_e);
+}
+
+// R_ZK at every spatial point, with its electron density N_e_X(x). Only the
+// electron density differs between points, so the integrals are taken once.
+inline std::vector<std::vector<Eigen::VectorXd>> R_XZK(
+    const std::vector<std::vector<Eigen::Matrix2Xd>> &sigma_vs_v_ZK, const Eigen::Matrix2Xd &f_vs_v,
+    const std::vector<Eigen::VectorXd> &v_ZK, const Eigen::VectorXd &N_e_X) {
+  const detail::LogLog f(f_vs_v);
+  const std::vector<Eigen::VectorXd> I =
+      detail::integrals_ZK("transition.collisional_ionization.R_XZK", sigma_vs_v_ZK, f, v_ZK);
+  std::vector<std::vector<Eigen::VectorXd>> R;
+  R.reserve(detail::at(N_e_X.size()));
+  for (Eigen::Index x = 0; x < N_e_X.size(); ++x) R.push_back(detail::rates(I, N_e_X(x)));
+  return R;
+}
+
+}  // namespace ovinta::transition::collisional_ionization

@@ -1,0 +1,195 @@
+#pragma once
+// Building blocks shared by the transition rates: argument checks that name
+// list entries, tables brought into ascending order, log-log interpolation of
+// tables whose logarithms are taken once per call, and the loops of the term,
+// element and point forms.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "ovinta/check.hpp"
+#include "ovinta/math/interp1d_detail.hpp"
+
+namespace ovinta::transition::detail {
+
+using Index = Eigen::Index;
+using Table = Eigen::Matrix2Xd;
+
+inline Index count(std::size_t n) { return static_cast<Index>(n); }
+inline std::size_t at(Index i) { return static_cast<std::size_t>(i); }
+
+// ---------------------------------------------------------------- checks
+
+// Name of an argument or of one of its entries, e.g. "f_ZKK[2]" or
+// "R_XZKK[0][1]"; the text is only built when a check fails.
+struct Name {
+  const char *base;
+  Index first = -1;
+  Index second = -1;
+
+  Name(const char *b) : base(b) {}  // NOLINT: plain argument names convert
+  Name(const char *b, Index f, Index s = -1) : base(b), first(f), second(s) {}
+
+  Name operator[](Index i) const { return first < 0 ? Name(base, i) : Name(base, first, i); }
+
+  std::string str() const {
+    std::string s(base);
+    if (first >= 0) s += "[" + std::to_string(first) + "]";
+    if (second >= 0) s += "[" + std::to_string(second) + "]";
+    return s;
+  }
+};
+
+inline void at_least(const char *function, const Name &argument, Index size, Index minimum,
+                     const char *what = "entries") {
+  if (size < minimum)
+    ovinta::detail::require_at_least(function, argument.str().c_str(), size, minimum, what);
+}
+
+inline void equal(const char *function, const Name &argument, Index size, Index expected,
+                  const char *what = "entries") {
+  if (size != expected)
+    ovinta::detail::require_equal(function, argument.str().c_str(), size, expected, what);
+}
+
+// A term-by-term matrix: square, and with a row and column for each of the K
+// terms whenever a pair of terms exists (a one-term ion reads nothing from
+// it, so its 0 x 0 placeholder is accepted).
+inline void pair_matrix(const char *function, const Name &argument, const Eigen::MatrixXd &m,
+                        Index K) {
+  if (m.rows() != m.cols()) ovinta::detail::require_square(function, argument.str().c_str(), m);
+  if (K >= 2) at_least(function, argument, m.rows(), K, "rows");
+}
+
+// A term-by-term list of lists (K lists of K entries) under the same rule.
+template <typename Item>
+inline void pair_lists(const char *function, const Name &argument,
+                       const std::vector<std::vector<Item>> &l, Index K) {
+  if (K < 2) return;
+  at_least(function, argument, count(l.size()), K);
+  for (Index i = 0; i < K; ++i) at_least(function, argument[i], count(l[at(i)].size()), K);
+}
+
+inline void non_empty_table(const char *function, const Name &argument, const Table &t) {
+  at_least(function, argument, t.cols(), 1, "columns");
+}
+
+// ---------------------------------------------------------------- tables
+
+// The two rows of a bivariate table as samples in ascending order of the
+// abscissa. A table that already ascends (equal neighbours allowed) is copied
+// as it is; otherwise its columns are sorted by a stable sort, so that columns
+// of equal abscissa keep their order. NaN abscissae go last.
+struct Samples {
+  Eigen::VectorXd x, y;
+
+  Samples() = default;
+  explicit Samples(const Table &t) : x(t.cols()), y(t.cols()) {
+    const Index n = t.cols();
+    bool ascending = true;
+    for (Index m = 0; m + 1 < n; ++m)
+      if (t(0, m + 1) < t(0, m)) {
+        ascending = false;
+        break;
+      }
+    if (ascending) {
+      for (Index m = 0; m < n; ++m) {
+        x(m) = t(0, m);
+        y(m) = t(1, m);
+      }
+      return;
+    }
+    std::vector<Index> order(at(n));
+    std::iota(order.begin(), order.end(), Index(0));
+    std::stable_sort(order.begin(), order.end(), [&t](Index a, Index b) {
+      const double xa = t(0, a), xb = t(0, b);
+      if (std::isnan(xb)) return !std::isnan(xa);
+      if (std::isnan(xa)) return false;
+      return xa < xb;
+    });
+    for (Index m = 0; m < n; ++m) {
+      x(m) = t(0, order[at(m)]);
+      y(m) = t(1, order[at(m)]);
+    }
+  }
+
+  Index size() const { return x.size(); }
+  bool empty() const { return x.size() == 0; }
+  double first() const { return x(0); }
+  double last() const { return x(x.size() - 1); }
+};
+
+// Log-log interpolation of ascending samples whose logarithms are computed
+// once: a power law between the two samples that enclose the query, the last
+// value at the last abscissa. Outside the samples the quantity is taken as 0
+// (no data, no contribution), where the plain log-log interpolation would
+// return 1.
+struct LogLog {
+  Samples s;
+  Eigen::VectorXd lx, ly;
+  bool sorted = true;  // logarithms ascending: the bracket is found by bisection
+
+  LogLog() = default;
+  explicit LogLog(const Table &t) : s(t), lx(s.size()), ly(s.size()) {
+    for (Index m = 0; m < s.size(); ++m) {
+      lx(m) = std::log10(s.x(m));
+      ly(m) = std::log10(s.y(m));
+    }
+    sorted = math::interp1d_detail::ascending(lx.size(), math::interp1d_detail::Entries{lx.data()});
+  }
+
+  bool empty() const { return s.empty(); }
+
+  // Base-10 logarithm of the interpolated value at the abscissa whose
+  // logarithm is lq, inside the samples (lx(0) <= lq <= lx(n-1)).
+  double log_inside(double lq) const {
+    using namespace math::interp1d_detail;
+    return core(lx.size(), Entries{lx.data()}, Entries{ly.data()}, lq, sorted);
+  }
+
+  // The value at the abscissa whose logarithm is lq; 0 outside the samples.
+  double at_log(double lq) const {
+    const Index n = lx.size();
+    if (n == 0 || lq < lx(0) || lq > lx(n - 1)) return 0.0;
+    return std::pow(10.0, log_inside(lq));
+  }
+
+  double operator()(double q) const { return at_log(std::log10(q)); }
+};
+
+// ---------------------------------------------------------------- shapes
+
+// Upward process: the rate of every pair i < j goes to row i, column j.
+template <typename Cell>
+inline Eigen::MatrixXd upward(Index K, Cell &&cell) {
+  Eigen::MatrixXd R = Eigen::MatrixXd::Zero(K, K);
+  for (Index i = 0; i + 1 < K; ++i)
+    for (Index j = i + 1; j < K; ++j) R(i, j) = cell(i, j);
+  return R;
+}
+
+// Downward process: the rate of every pair i < j goes to row j, column i.
+template <typename Cell>
+inline Eigen::MatrixXd downward(Index K, Cell &&cell) {
+  Eigen::MatrixXd R = Eigen::MatrixXd::Zero(K, K);
+  for (Index i = 0; i + 1 < K; ++i)
+    for (Index j = i + 1; j < K; ++j) R(j, i) = cell(i, j);
+  return R;
+}
+
+// Ionization and recombination: stages 0 .. Z-2 filled, the highest stage an
+// empty vector.
+template <typename Stage>
+inline std::vector<Eigen::VectorXd> below_highest(Index Z, Stage &&stage) {
+  std::vector<Eigen::VectorXd> R(at(Z));
+  for (Index z = 0; z + 1 < Z; ++z) R[at(z)] = stage(z);
+  return R;
+}
+
+}  // namespace ovinta::transition::detail

@@ -1,0 +1,125 @@
+"""Collisional ionization: the integral of cross section times velocity times
+the electron velocity distribution, times the electron density."""
+
+import re
+
+import numpy as np
+import pytest
+
+import ovinta
+
+ci = ovinta.transition.collisional_ionization
+EMPTY = np.zeros((2, 0))
+
+
+def table(v, values):
+    v = np.asarray(v, dtype=float)
+    return np.vstack([v, np.broadcast_to(np.asarray(values, dtype=float), v.shape)])
+
+
+def trapezoid(y, x):
+    return float(np.sum((y[1:] + y[:-1]) / 2 * np.diff(x)))
+
+
+def test_constant_tables_give_the_closed_form():
+    sigma = table(np.linspace(100.0, 3000.0, 7), 2e-16)
+    f = table(np.linspace(50.0, 2000.0, 5), 1e-3)
+    R = ci.R_ik(sigma, f, 200.0, 1e9)
+    # The trapezoidal rule is exact for the integrand sigma_0 f_0 v.
+    assert R == pytest.approx(1e5 * 1e9 * 2e-16 * 1e-3 * (2000.0**2 - 200.0**2) / 2, rel=1e-13)
+
+
+def test_grid_of_the_longer_table():
+    # sigma = 1e-20 v (a power law, exact in log-log), f constant: the
+    # integrand 1e-20 f_0 v^2 summed on max(columns) equally spaced velocities.
+    v = np.array([10.0, 100.0, 1000.0])
+    sigma = table(v, 1e-20 * v)
+    f = table(np.linspace(1.0, 500.0, 11), 0.01)
+    grid = np.linspace(20.0, 500.0, 11)
+    expected = 1e5 * 3.0 * trapezoid(1e-20 * grid * grid * 0.01, grid)
+    assert ci.R_ik(sigma, f, 20.0, 3.0) == pytest.approx(expected, rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "sigma, f, v_ij",
+    [
+        (table([100.0], 1e-16), table([100.0], 1.0), 100.0),  # one column each: a single grid point
+        (table([10.0, 100.0], 1e-16), table([10.0, 100.0], 1.0), 100.0),  # start at v_max
+        (table([10.0, 100.0], 1e-16), table([10.0, 100.0], 1.0), 150.0),  # start above v_max
+        (table([10.0, 100.0], 1e-16), table([200.0, 300.0], 1.0), 10.0),  # tables that do not overlap
+        (EMPTY, table([10.0, 100.0], 1.0), 10.0),  # no cross sections
+        (table([10.0, 100.0], 1e-16), EMPTY, 10.0),  # no distribution
+    ],
+)
+def test_no_overlap_no_ionization(sigma, f, v_ij):
+    assert ci.R_ik(sigma, f, v_ij, 1e10) == 0.0
+
+
+def test_no_electrons_no_ionization():
+    assert ci.R_ik(table([10.0, 100.0], 1e-16), table([10.0, 100.0], 1.0), 10.0, 0.0) == 0.0
+
+
+def test_below_its_table_the_cross_section_is_zero():
+    # Grid from 100 to 2000 on 20 points; the cross section starts at 500.
+    sigma = table(np.linspace(500.0, 2000.0, 20), 1e-16)
+    f = table(np.linspace(1.0, 2000.0, 3), 1e-3)
+    grid = np.linspace(100.0, 2000.0, 20)
+    y = np.where(grid >= 500.0, 1e-16, 0.0) * grid * 1e-3
+    assert ci.R_ik(sigma, f, 100.0, 1.0) == pytest.approx(1e5 * trapezoid(y, grid), rel=1e-13)
+
+
+def test_descending_tables_are_read_as_ascending_ones():
+    v = np.geomspace(20.0, 4000.0, 9)
+    sigma = table(v, 1e-17 * (v / 20.0) ** -0.7)
+    f = table(np.geomspace(1.0, 3000.0, 6), [1e-4, 3e-4, 1e-3, 5e-4, 1e-4, 1e-6])
+    expected = ci.R_ik(sigma, f, 30.0, 1e8)
+    assert expected > 0.0
+    assert ci.R_ik(sigma[:, ::-1], f[:, ::-1], 30.0, 1e8) == expected
+
+
+def test_repeated_velocities_and_zero_cross_sections_give_finite_rates():
+    sigma = np.array([[10.0, 50.0, 50.0, 100.0, 200.0], [0.0, 1e-16, 2e-16, 0.0, 1e-16]])
+    f = table(np.linspace(10.0, 200.0, 9), 1e-3)
+    R = ci.R_ik(sigma, f, 10.0, 1e6)
+    assert np.isfinite(R) and R > 0.0
+
+
+def test_term_element_and_point_forms():
+    s1 = table(np.linspace(10.0, 1000.0, 4), 1e-16)
+    s2 = table(np.linspace(50.0, 800.0, 6), 3e-17)
+    f = table(np.geomspace(1.0, 1000.0, 8), [1e-4, 2e-4, 5e-4, 1e-3, 8e-4, 3e-4, 1e-4, 1e-5])
+    v_K = np.array([12.0, 60.0, 1.0])
+    R_K = ci.R_K([s1, s2, EMPTY], f, v_K, 1e9)
+    assert R_K.tolist() == [ci.R_ik(s1, f, 12.0, 1e9), ci.R_ik(s2, f, 60.0, 1e9), 0.0]
+
+    sigma_ZK = [[s1, s2, EMPTY], [s2], [EMPTY]]
+    v_ZK = [v_K, np.array([70.0])]  # the highest stage needs no start velocities
+    R_ZK = ci.R_ZK(sigma_ZK, f, v_ZK, 1e9)
+    assert len(R_ZK) == 3 and R_ZK[2].shape == (0,)
+    np.testing.assert_array_equal(R_ZK[0], R_K)
+    assert R_ZK[1].tolist() == [ci.R_ik(s2, f, 70.0, 1e9)]
+    assert [r.shape for r in ci.R_ZK([[s1]], f, [], 1e9)] == [(0,)]
+    assert ci.R_ZK([], f, [], 1e9) == []
+
+    N_e_X = np.array([1e9, 0.0, 3.5e12])
+    R_XZK = ci.R_XZK(sigma_ZK, f, v_ZK, N_e_X)
+    assert len(R_XZK) == 3
+    for N_e, point in zip(N_e_X, R_XZK):
+        for a, b in zip(point, ci.R_ZK(sigma_ZK, f, v_ZK, N_e)):
+            np.testing.assert_array_equal(a, b)
+    assert ci.R_XZK(sigma_ZK, f, v_ZK, np.zeros(0)) == []
+
+
+@pytest.mark.parametrize(
+    "call, function, argument",
+    [
+        (lambda f: ci.R_K([f, f], f, np.ones(1), 1.0), "R_K", "v_K"),
+        (lambda f: ci.R_ZK([[f], [f], [f]], f, [np.ones(1)], 1.0), "R_ZK", "v_ZK"),
+        (lambda f: ci.R_ZK([[f, f], [f]], f, [np.ones(1)], 1.0), "R_ZK", "v_ZK[0]"),
+        (lambda f: ci.R_XZK([[f, f], [f]], f, [np.ones(1)], np.ones(2)), "R_XZK", "v_ZK[0]"),
+    ],
+)
+def test_short_arguments_are_rejected(call, function, argument):
+    f = table([1.0, 2.0], 1.0)
+    with pytest.raises(ValueError, match="^" + re.escape(f"transition.collisional_ionization.{function}: {argument} ")):
+        call(f)
