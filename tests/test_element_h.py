@@ -15,7 +15,7 @@ h_ii = getattr(ovinta.element, "h_ii", None)
 pytestmark = pytest.mark.skipif(h_i is None or h_ii is None, reason="hydrogen was not built")
 
 NIST = "NIST\n(https://physics.nist.gov/asd)"
-FIRST = "Hillier & Miller (1998) (hydrogenic values; energies NIST)"
+FIRST = "Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST)"
 SECOND = "Przybilla & Butler (2004)"
 COOLING = "Gnat & Ferland (2012)"
 COOLING_URL = "(https://doi.org/10.1088/0067-0049/199/1/20)"

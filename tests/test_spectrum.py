@@ -3,6 +3,8 @@
 import json
 import math
 import re
+import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
@@ -10,8 +12,9 @@ import pytest
 
 import ovinta
 
-PROVENANCE = json.loads(
-    (Path(__file__).resolve().parent.parent / "provenance" / "spectra.json").read_text(encoding="utf-8"))
+ROOT = Path(__file__).resolve().parent.parent
+SPECTRA_DATA = ROOT.parent / "shared" / "data" / "spectra"
+PROVENANCE = json.loads((ROOT / "provenance" / "spectra.json").read_text(encoding="utf-8"))
 RECORDS = {r["id"]: r for r in PROVENANCE["spectra"]}
 
 HC_CONST = 1.9864458571489286e-11  # h c 1e14, the conversion constant of F_lambda_vs_lambda
@@ -127,8 +130,10 @@ def test_hd_209458_duvo_row():
     tail = lam[lam >= 1471]
     steps = np.diff(tail)
     assert tail[-1] == 5007 and set(steps.tolist()) == {5, 6}
-    sixes = np.flatnonzero(steps == 6)
-    assert set(np.diff(sixes).tolist()) <= {22, 23}  # 21 or 22 steps of 5 between two steps of 6
+    # Every step of 6 comes after a run of 21 or 22 steps of 5, the first one included;
+    # after the last step of 6 fewer than 21 steps of 5 may follow.
+    runs_of_five = [len(r) for r in "".join(str(int(d)) for d in steps).split("6")]
+    assert set(runs_of_five[:-1]) <= {21, 22} and runs_of_five[-1] <= 22
     assert len(head) + len(tail) == 841
 
 
@@ -202,6 +207,18 @@ def test_every_call_returns_a_new_array(ident):
         assert not np.shares_memory(a, b) and np.array_equal(a, b)
         a[:] = -1.0
         assert np.array_equal(getter(), b)
+
+
+@pytest.mark.parametrize("ident", IDS)
+def test_writing_one_result_leaves_the_other_getter_alone(ident):
+    f_before = leaf(ident).F_lambda_vs_lambda()
+    e = leaf(ident).E_q_lambda_vs_lambda()
+    f_copy = f_before.copy()
+    e[:] = 0.0
+    assert np.array_equal(f_before, f_copy)
+    assert np.array_equal(leaf(ident).F_lambda_vs_lambda(), f_copy)
+    f_before[:] = 0.0
+    assert np.array_equal(leaf(ident).E_q_lambda_vs_lambda()[0] * 0.1, f_copy[0])
 
 
 @pytest.mark.parametrize("ident", IDS)
@@ -351,6 +368,18 @@ def test_stated_totals(ident, k, total):
             assert math.isclose(measured(ident, total), total["table_value"], rel_tol=1e-5)
 
 
+@pytest.mark.parametrize("ident", ["hd_209458_marlune", "hd_209458_duvo", "wasp_80_duvo_marlune"])
+def test_shared_912_3000_line_is_not_a_constraint(ident):
+    """Three docs carry the same line "912 and 3000 A should be 50000"; it is kept as text
+    and no table is scaled to it, so all three record it unchecked with the table's own
+    value, far below 50000 for every one of them."""
+    (total,) = [t for t in RECORDS[ident]["totals"] if "should be 50000" in t["doc"]]
+    assert not total["imposed"] and not total["checked"] and total["note"]
+    value = measured(ident, total)
+    assert value < 0.7 * 50000.0
+    assert math.isclose(value, total["table_value"], rel_tol=1e-5)
+
+
 @pytest.mark.parametrize("ident, n, first, last", SPECTRA)
 def test_provenance_record(ident, n, first, last):
     r = RECORDS[ident]
@@ -364,3 +393,13 @@ def test_provenance_record(ident, n, first, last):
     assert sorted(set(covered)) == list(range(n))
     assert r["totals"] and r["wavelength_row"] and r["grade"]
     assert [s["id"] for s in PROVENANCE["spectra"]] == IDS
+
+
+def test_generated_files_are_up_to_date():
+    """Running the generator again on the shared spectra reproduces the headers, the
+    binders and the provenance record byte for byte."""
+    if not (SPECTRA_DATA / "raw").is_dir():
+        pytest.skip("the shared spectra folder is not beside the repository")
+    result = subprocess.run([sys.executable, str(ROOT / "tools" / "generate_spectra.py"),
+                             "--check", "--data", str(SPECTRA_DATA)], capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr

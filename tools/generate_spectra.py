@@ -21,7 +21,10 @@ Where each value comes from (shared/data/README.md, "Where each value comes from
    of hd_85512_muscles at 1690 A) are written exactly as they are printed;
 2. published spectra of the same star are mapped as shared/data/spectra/README.md says;
 3. otherwise the nearest public spectrum of a similar star (stand-in) is averaged onto the
-   table's wavelength row and rescaled band by band to the totals its module doc states.
+   table's wavelength row and rescaled band by band to the totals its module doc states,
+   except a doc line that the data folder's notes read as text rather than a constraint
+   (the "912 and 3000 A should be 50000" that three docs share); such a total is recorded
+   with the table's own value and left unchecked.
 No getter rescales anything at run time.
 """
 
@@ -464,10 +467,10 @@ class Spectrum:
 
 
 def energy_total(doc, band, target, method="trapezoid", divide_by=1, imposed=False,
-                 tol=None, note=None):
+                 tol=None, note=None, checked=True):
     return {"doc": doc, "quantity": "energy", "band_A": list(band), "method": method,
             "divide_by": divide_by, "target": target, "imposed": imposed, "rel_tol": tol,
-            "note": note}
+            "note": note, "checked": checked}
 
 
 def finish_totals(sp: Spectrum):
@@ -822,21 +825,24 @@ def make_hd_85512_muscles(src):
     zero = labels.index(1690, 921)
     values[zero] = 0.0
     sp.set_values(values, {0: "13350", 3040: "2.399539e+07", zero: "0"})
+    muscles = {
+        "kind": "published",
+        "source": "MUSCLES Treasury Survey SED of HD 85512 (v2.x adaptive constant resolution), "
+                  "raw/atmos/muscles_hd85512.txt (VirtualPlanetaryLaboratory/atmos)",
+        "transform": "q = 35 * F_lambda / 6.8207 * lambda / (h c): the file's Earth-equivalent "
+                     "normalisation to 1 au (factor 1/6.8207), times 35 as the module doc says "
+                     "(\"should be divided by 35\"); column k <-> MUSCLES bin with centre "
+                     "4.928 + (label - 5) A; column 900 repeats column 899 (904 A) and columns "
+                     "912-920 repeat the bins of columns 921-929 (921-929 A)"}
     sp.prov.update({
         "grade": "published data times one constant",
         "wavelength_row": "defining rule (5-904, 904 again, 905-915, 921-929, 921-3040, steps of 1 A)",
         "columns": [
             {"columns": [0, 0], "kind": "given", "source": "defining value (first column)"},
-            {"columns": [1, 3039], "kind": "published",
-             "source": "MUSCLES Treasury Survey SED of HD 85512 (v2.x adaptive constant resolution), "
-                       "raw/atmos/muscles_hd85512.txt (VirtualPlanetaryLaboratory/atmos)",
-             "transform": "q = 35 * F_lambda / 6.8207 * lambda / (h c): the file's Earth-equivalent "
-                          "normalisation to 1 au (factor 1/6.8207), times 35 as the module doc says "
-                          "(\"should be divided by 35\"); column k <-> MUSCLES bin with centre "
-                          "4.928 + (label - 5) A; column 900 repeats column 899 (904 A) and columns "
-                          "912-920 repeat the bins of columns 921-929 (921-929 A)"},
+            {"columns": [1, zero - 1], **muscles},
             {"columns": [zero, zero], "kind": "given",
              "source": "defining value: the irradiance at 1690 A is 0 (the SED has a dip there)"},
+            {"columns": [zero + 1, 3039], **muscles},
             {"columns": [3040, 3040], "kind": "given", "source": "defining value (last column)"},
         ],
         "notes": "The printed first and last columns are 0.03492 and 0.0003492 times the SED at 1 au: "
@@ -922,8 +928,11 @@ def hd209458_totals():
                          imposed=True),
             lya_total(21.0),
             energy_total("Total energy between 912 and 3000 A should be 50000 erg/cm^2/s at R=1 a.u.",
-                         (912.0, 3000.0), 50000.0, imposed=True,
-                         note="the scaled quiet Sun gives about 30000; raised to the doc's value")]
+                         (912.0, 3000.0), 50000.0, imposed=False, tol=None, checked=False,
+                         note="not imposed: the line is shared word for word with two other stars' "
+                              "docs (WASP-80 included, where it is a thousand times too high) and the "
+                              "data folder's notes read it as text to reproduce, not a constraint; the "
+                              "stand-in is kept unscaled in 912-3000 A outside Lyman alpha")]
 
 
 def make_hd209458(sp, src, row_texts, first, last_text):
@@ -936,20 +945,25 @@ def make_hd209458(sp, src, row_texts, first, last_text):
     a_last = anchor_log(base, last, pinned[last])
     t = hd209458_totals()
 
+    # Two factors fixed by the two imposed totals: below 912 A and in Lyman alpha; the
+    # stand-in stays unscaled (factor 1) elsewhere up to 3000 A, then log-linear in
+    # wavelength to the factor that meets the printed last column.
     def knots(p):
-        return [(lam[0], p[0], "hold"), (912.0, p[1], "hold"), (1210.0, p[2], "hold"),
-                (1222.0 + 1e-9, p[1], "hold"), (3000.0, p[1], "ramp"), (lam[last], a_last, "hold")]
+        return [(lam[0], p[0], "hold"), (912.0, 0.0, "hold"), (1210.0, p[1], "hold"),
+                (1222.0 + 1e-9, 0.0, "hold"), (3000.0, 0.0, "ramp"), (lam[last], a_last, "hold")]
 
-    q, p = scaled_table(sp, base, knots, t, [0.0, 0.0, 0.0], pinned)
+    imposed = [c for c in t if c["imposed"]]
+    q, p = scaled_table(sp, base, knots, imposed, [0.0, 0.0], pinned)
     sp.set_values(q, pinned_texts)
     sp.prov["columns"] = [
         {"columns": [0, 0], "kind": "given", "source": "defining value (first column)"},
         {"columns": [1, last - 1], "kind": "rescaled published (below 912 A) and rescaled stand-in",
          "source": HD209458_SOURCES,
          "transform": "mean over each column's cell, to photons at 1 au; band factors "
-                      f"{rnd(math.exp(p[0]))} below 912 A, {rnd(math.exp(p[2]))} in 1210-1222 A, "
-                      f"{rnd(math.exp(p[1]))} in the rest of 912-3000 A (fixed by the three totals), "
-                      "then log-linear in wavelength to the factor that meets the printed last column"},
+                      f"{rnd(math.exp(p[0]))} below 912 A and {rnd(math.exp(p[1]))} in 1210-1222 A "
+                      "(fixed by the two imposed totals), 1 in the rest of 912-3000 A, then "
+                      "log-linear in wavelength from 3000 A to the factor "
+                      f"{rnd(math.exp(a_last))} that meets the printed last column"},
         {"columns": [last, last], "kind": "given", "source": "defining value (last column)"},
     ]
     sp.totals = t
@@ -983,8 +997,21 @@ def duvo_row():
         out.append(x)
         if x in (30, 943, 1162, 1224):
             out.append(x)
-    tail = [1471 + (2 * k * 3536 + 701) // (2 * 701) for k in range(702)]
-    return out, tail
+    return out, duvo_tail()
+
+
+def duvo_tail():
+    """1471 to 5007 A in 701 steps: 670 steps of 5 and 31 of 6, every step of 6 coming
+    after a run of 21 or 22 steps of 5 (19 runs of 22, spread evenly among the 31), the
+    last step a step of 6."""
+    tail = [1471]
+    for r in range(31):
+        run = 21 + (r + 1) * 19 // 31 - r * 19 // 31
+        for _ in range(run):
+            tail.append(tail[-1] + 5)
+        tail.append(tail[-1] + 6)
+    assert len(tail) == 702 and tail[-1] == 5007
+    return tail
 
 
 def make_hd_209458_duvo(src):
@@ -996,8 +1023,9 @@ def make_hd_209458_duvo(src):
     sp.prov["wavelength_row"] = (
         "supplied within the defining rules: 139 whole numbers below 1471 A (7, 10-100 by 10, "
         "110-500 by 10, 520-900 by 20, 912, 920-1200 by 10, 943 and 1162, 1210-1224 around Lyman "
-        "alpha, 1230-1460 by 10; 30, 943, 1162 and 1224 each twice), then 1471 + round(k * 3536 / 701) "
-        "for k = 0..701: steps of 5 with a step of 6 after every 21 or 22, up to 5007")
+        "alpha, 1230-1460 by 10; 30, 943, 1162 and 1224 each twice), then 1471 to 5007 in steps "
+        "of 5 with a step of 6 after every run of 21 or 22 of them (31 runs, 19 of 22 spread evenly; "
+        "the last step is a step of 6)")
     return sp
 
 

@@ -20,13 +20,13 @@ void bind_h_i_Lambda_vs_T(py::module_ &m) {
 
 void bind_h_i_f_vs_T_KK(py::module_ &m) {
   ion::def_getter(m, "f_vs_T_KK", &data::f_vs_T_KK,
-                  "H I effective collision strengths by Hillier & Miller (1998) (hydrogenic values; energies NIST), Przybilla & Butler (2004).",
+                  "H I effective collision strengths by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST), Przybilla & Butler (2004).",
                   ion::body::f_vs_T_KK);
 }
 
 void bind_h_i_E_K(py::module_ &m) {
   ion::def_getter(m, "E_K", &data::E_K,
-                  "H I energies by Hillier & Miller (1998) (hydrogenic values; energies NIST).",
+                  "H I energies by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST).",
                   ion::body::E_K);
 }
 
@@ -37,26 +37,26 @@ void bind_h_i_scalars(py::module_ &m) {
 void bind_h_i_oscillator_strengths_doppler(py::module_ &m) {
   py::module_ nested = add_submodule(m, "oscillator_strengths_doppler");
   ion::def_getter(nested, "f_KK", &data::oscillator_strengths_doppler::f_KK,
-                  "H I oscillator strengths (Doppler profile) by Hillier & Miller (1998) (hydrogenic values; energies NIST).",
+                  "H I oscillator strengths (Doppler profile) by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST).",
                   ion::body::f_KK);
 }
 
 void bind_h_i_oscillator_strengths_stark(py::module_ &m) {
   py::module_ nested = add_submodule(m, "oscillator_strengths_stark");
   ion::def_getter(nested, "f_KK", &data::oscillator_strengths_stark::f_KK,
-                  "H I oscillator strengths (Stark profile) by Hillier & Miller (1998) (hydrogenic values; energies NIST).",
+                  "H I oscillator strengths (Stark profile) by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST).",
                   ion::body::f_KK);
 }
 
 void bind_h_i_n_K(py::module_ &m) {
   ion::def_getter(m, "n_K", &data::n_K,
-                  "H I principal quantum numbers by Hillier & Miller (1998) (hydrogenic values; energies NIST).",
+                  "H I principal quantum numbers by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST).",
                   ion::body::n_K);
 }
 
 void bind_h_i_g_K(py::module_ &m) {
   ion::def_getter(m, "g_K", &data::g_K,
-                  "H I statistical weights by Hillier & Miller (1998) (hydrogenic values; energies NIST).",
+                  "H I statistical weights by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST).",
                   ion::body::g_K);
 }
 
@@ -87,7 +87,7 @@ void bind_h_i_structure(py::module_ &m) {
 }  // namespace
 
 void bind_h_i(py::module_ &m) {
-  m.doc() = "H I data by Hillier & Miller (1998) (hydrogenic values; energies NIST), Przybilla & Butler (2004), NIST\n"
+  m.doc() = "H I data by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST), Przybilla & Butler (2004), NIST\n"
             "(https://physics.nist.gov/asd).\n";
   bind_h_i_Lambda_vs_T(m);
   bind_h_i_f_vs_T_KK(m);

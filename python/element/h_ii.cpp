@@ -43,13 +43,13 @@ void bind_h_ii_f_KK(py::module_ &m) {
 
 void bind_h_ii_n_K(py::module_ &m) {
   ion::def_getter(m, "n_K", &data::n_K,
-                  "H II principal quantum numbers by Hillier & Miller (1998) (hydrogenic values; energies NIST).",
+                  "H II principal quantum numbers by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST).",
                   ion::body::n_K);
 }
 
 void bind_h_ii_g_K(py::module_ &m) {
   ion::def_getter(m, "g_K", &data::g_K,
-                  "H II statistical weights by Hillier & Miller (1998) (hydrogenic values; energies NIST).",
+                  "H II statistical weights by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST).",
                   ion::body::g_K);
 }
 
@@ -62,7 +62,7 @@ void bind_h_ii_structure(py::module_ &m) {
 }  // namespace
 
 void bind_h_ii(py::module_ &m) {
-  m.doc() = "H II data by Hillier & Miller (1998) (hydrogenic values; energies NIST), NIST\n"
+  m.doc() = "H II data by Hillier & Miller (1998) (hydrogenic levels and oscillator strengths; energies NIST), NIST\n"
             "(https://physics.nist.gov/asd).\n";
   bind_h_ii_Lambda_vs_T(m);
   bind_h_ii_f_vs_T_KK(m);

@@ -34,9 +34,11 @@ HYDROGENIC = source(
     "n = 1-30, hydrogenic absorption oscillator strengths (file hi_osc.dat of 5 Dec 1996)",
     files=("levels/raw/cmfgen/HYD_I_5dec96_hi_osc.dat",))
 
-# The first source names the hydrogenic level data, the second the collision
-# strengths. The energies are NIST's, which the note says.
-FIRST = f"{HYDROGENIC.citation} (hydrogenic values; energies NIST)"
+# The first source names the hydrogenic level data and oscillator strengths, the
+# second the collision strengths; the note says what the first gave, so that the
+# collision-strength docstring, which names both, does not credit it with those.
+# The energies are NIST's, which the note also says.
+FIRST = f"{HYDROGENIC.citation} (hydrogenic levels and oscillator strengths; energies NIST)"
 SECOND = COLLISIONS.citation
 
 # Energies in eV above n = 1, n = 1 to 19.
