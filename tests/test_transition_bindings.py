@@ -631,3 +631,15 @@ def test_signatures_are_positional_or_keyword():
         for name in _functions(leaf):
             first_line = getattr(getattr(ovinta.transition, leaf), name).__doc__.split("\n", 1)[0]
             assert "*" not in first_line and "/" not in first_line
+
+
+@pytest.mark.parametrize("ion", ["c_i", "h_i", "mg_i", "n_i", "o_i"])
+def test_collision_tables_of_the_ion_data_sets_are_accepted(ion):
+    data = getattr(getattr(ovinta, "element", None), ion, None)
+    if data is None:
+        pytest.skip(f"element.{ion} not built")
+    g_K, E_K = data.g_K(), data.E_K()
+    R = ovinta.transition.collisional_excitation.R_KK(1e4, 1e10, g_K, E_K, data.f_vs_T_KK())
+    K = len(g_K)
+    assert R.shape == (K, K) and not np.tril(R).any()
+    assert np.isfinite(R).all() and (R >= 0.0).all()

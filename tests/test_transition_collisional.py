@@ -1,6 +1,7 @@
 """Collisional excitation by electrons from effective collision strengths,
 and de-excitation from it by detailed balance."""
 
+import math
 import re
 
 import numpy as np
@@ -145,6 +146,35 @@ def test_detailed_balance_with_boltzmann_populations():
                 Y = up[i, j] / bare(T, 1e10, g_K[i], E_K[j] - E_K[i])
                 assert down[j, i] == pytest.approx(C * 1e10 * Y / (g_K[j] * np.sqrt(T)), rel=1e-13)
         assert not np.triu(down).any()
+
+
+@pytest.mark.parametrize(
+    "T, R_ij, g_i, g_j, E_ij",
+    [(5000.0, 3.0e-2, 2.0, 6.0, 1.7), (120.0, 7.7e-30, 5.0, 3.0, 0.9), (2e5, 1e3, 1.0, 1.0, 40.0)],
+)
+def test_de_excitation_order_of_operations(T, R_ij, g_i, g_j, E_ij):
+    # ((exp(E / (T k)) R_ij) g_i) / g_j with the exponent formed as E / (T k).
+    assert cd.R_x_z_ji(T, R_ij, g_i, g_j, E_ij) == ((math.exp(E_ij / (T * k)) * R_ij) * g_i) / g_j
+
+
+@pytest.mark.parametrize("T", [700.0, 2000.0, 3333.3, 4000.0, 8000.0])
+def test_excitation_order_of_operations(T):
+    # (((N_e C) T^-0.5) / g_i) exp(-E / (T k)) Y: inside the table Y = 10 to the
+    # power of the line through the logarithms; at and outside its ends the end
+    # values themselves.
+    t = table((1000, 0.8), (3000, 1.9), (4000, 2.3))
+    lx, ly = np.log10(t[0]).tolist(), np.log10(t[1]).tolist()
+    if T < 1000.0:
+        Y = 0.8
+    elif T >= 4000.0:
+        Y = 2.3
+    else:
+        i = 0 if T < 3000.0 else 1
+        x = math.log10(T)
+        Y = 10.0 ** (((lx[i + 1] - x) * ly[i] + (x - lx[i]) * ly[i + 1]) / (lx[i + 1] - lx[i]))
+    N_e, g_i, E_ij = 3.3e10, 4.0, 2.1
+    q = ((N_e * C) * T**-0.5) / g_i
+    assert ce.R_ij(T, N_e, g_i, E_ij, t) == math.exp(-E_ij / (T * k)) * q * Y
 
 
 def test_equal_energies():

@@ -44,6 +44,7 @@ def test_grid_of_the_longer_table():
     "sigma, f, v_ij",
     [
         (table([100.0], 1e-16), table([100.0], 1.0), 100.0),  # one column each: a single grid point
+        (table([100.0], 1e-16), table([100.0], 1.0), 10.0),  # the single point is v_max, not v_ij
         (table([10.0, 100.0], 1e-16), table([10.0, 100.0], 1.0), 100.0),  # start at v_max
         (table([10.0, 100.0], 1e-16), table([10.0, 100.0], 1.0), 150.0),  # start above v_max
         (table([10.0, 100.0], 1e-16), table([200.0, 300.0], 1.0), 10.0),  # tables that do not overlap

@@ -59,7 +59,9 @@ def test_lines_at_the_first_and_last_wavelength():
 
 def test_no_emission_no_absorption_and_degenerate_lines():
     assert pe.R_ij(1.0, 1.0, 10.0, 0.0, flat(), 0.0) == 0.0
-    assert not np.isfinite(pe.R_ij(1.0, 1.0, 0.0, 1e8, flat(), 0.0))
+    # A line at zero or negative energy has no finite rate, even without emission.
+    for E_ij, A_ji in ((0.0, 1e8), (0.0, 0.0), (-3.0, 1e8), (-3.0, 0.0)):
+        assert not np.isfinite(pe.R_ij(1.0, 1.0, E_ij, A_ji, flat(lo=1.0, hi=1e4), 0.0))
 
 
 def test_a_descending_spectrum_is_read_as_the_ascending_one():

@@ -81,6 +81,37 @@ def test_saha_ratio_of_the_population_topic():
     assert out[0].tolist() == [Phi[0] * 1.0, Phi[0] * 3.0]
 
 
+@pytest.mark.parametrize("leaf", LEAVES, ids=["radiative", "three_body"])
+@pytest.mark.parametrize("T", [1.0, 50.0, 200.0, 220.0])
+def test_below_the_overflow_of_the_saha_ratio_unionized_terms_stay_unrecombined(leaf, T):
+    # exp(I / (T k)) of hydrogen overflows below about 222 K: the Saha ratio is
+    # infinite. A term with no ionization gets no recombination (0, not the NaN
+    # of infinity times 0); a term with ionization gets the overflowed rate.
+    with np.errstate(over="ignore"):
+        assert np.isinf(np.exp(13.598434 / (8.617333262e-05 * T)))
+    out = leaf.R_ZK([np.array([0.0, 1e-3, -0.0])], T, **HYDROGEN)
+    assert out[0][0] == 0.0 and out[0][2] == 0.0
+    assert np.signbit(out[0][2]) and not np.signbit(out[0][0])
+    assert out[0][1] == np.inf
+    point = leaf.R_XZK([[np.array([0.0, 1e-3])], [np.array([0.0, 1e-3])]], np.array([T, 8000.0]), **HYDROGEN)
+    assert point[0][0].tolist() == [0.0, np.inf]
+    assert np.isfinite(point[1][0]).all() and point[1][0][0] == 0.0 and point[1][0][1] > 0.0
+
+
+@pytest.mark.parametrize("leaf", LEAVES, ids=["radiative", "three_body"])
+@pytest.mark.parametrize("T", [230.0, 300.0, 5000.0])
+def test_finite_saha_ratios_multiply_every_rate_as_they_are(leaf, T):
+    saha = getattr(getattr(ovinta.population, "saha_ionization_equation", None), "Phi_Z", None)
+    if saha is None:
+        pytest.skip("population topic not built")
+    Phi = saha(T, **HYDROGEN)[0]
+    assert np.isfinite(Phi)
+    rates = np.array([0.0, 1e-3, 2.5e-300, -0.0])
+    out = leaf.R_ZK([rates], T, **HYDROGEN)[0]
+    assert out.tolist() == [Phi * r for r in rates.tolist()]
+    assert np.signbit(out[3])
+
+
 @pytest.mark.parametrize("leaf, name", [(rr, "radiative_recombination"), (tb, "three_body_recombination")])
 @pytest.mark.parametrize(
     "call, function, argument",

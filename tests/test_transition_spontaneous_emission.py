@@ -26,8 +26,20 @@ def test_lyman_alpha(g_j, expected):
 
 def test_two_terms():
     R = se.R_KK(np.array([[0.0, 1.0], [0.0, 0.0]]), np.array([1.0, 3.0]), np.array([0.0, 1.0]))
-    assert R[1, 0] == pytest.approx(A / 3, rel=1e-15)
+    assert R[1, 0] == A / 3
     assert R[0, 0] == R[0, 1] == R[1, 1] == 0.0
+
+
+@pytest.mark.parametrize(
+    "f_ij, g_i, g_j, E_ij",
+    [(0.4162, 2.0, 8.0, 10.1988), (0.1, 3.0, 7.0, 0.7), (1e-5, 9.0, 5.0, 123.456), (0.31, 1.0, 3.0, -2.2)],
+)
+def test_order_of_operations(f_ij, g_i, g_j, E_ij):
+    # ((f A g_i) / g_j) E^2, the product taken left to right, the square by pow.
+    expected = ((f_ij * A * g_i) / g_j) * E_ij**2.0
+    assert se.R_ji(f_ij, g_i, g_j, E_ij) == expected
+    R = se.R_KK(np.array([[0.0, f_ij], [0.0, 0.0]]), np.array([g_i, g_j]), np.array([1.5, 1.5 + E_ij]))
+    assert R[1, 0] == ((f_ij * A * g_i) / g_j) * ((1.5 + E_ij) - 1.5) ** 2.0
 
 
 def test_scalar_form_scales_with_the_square_of_the_energy_and_the_weight_ratio():

@@ -5,6 +5,7 @@
 // enters, so the result is the rate per unit electron density (cm3 s-1 for
 // ionization rates in s-1). Radiative and three-body recombination share it.
 
+#include <cmath>
 #include <vector>
 
 #include <Eigen/Core>
@@ -40,8 +41,14 @@ inline std::vector<Eigen::VectorXd> R_ZK(const std::vector<Eigen::VectorXd> &R_Z
   const Eigen::VectorXd Phi = population::saha_ionization_equation::Phi_Z(T, I_Z, g_ZK, E_ZK);
   return below_highest(I_Z.size(), [&](Index z) {
     const Eigen::VectorXd &R = R_ZK[at(z)];
+    const double phi = Phi(z);
+    // At low temperature exp(I / (T k)) overflows and Phi is infinite. A term
+    // that is not ionized is not recombined into either: its rate stays the
+    // zero that every finite Phi gives, where infinity times 0 would be NaN.
+    const bool overflow = std::isinf(phi);
     Eigen::VectorXd out(R.size());
-    for (Index i = 0; i < R.size(); ++i) out(i) = Phi(z) * R(i);
+    for (Index i = 0; i < R.size(); ++i)
+      out(i) = (overflow && R(i) == 0.0 ? std::copysign(1.0, phi) : phi) * R(i);
     return out;
   });
 }
