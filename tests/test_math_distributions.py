@@ -117,6 +117,25 @@ def test_maxwell_boltzmann_closed_form():
     np.testing.assert_allclose(maxwell_boltzmann_distribution.P_v_X(v, T, m), expected, rtol=1e-13)
 
 
+def test_densities_bit_for_bit_in_the_stated_order():
+    # Python floats are IEEE doubles and math.exp / ** are the C library's
+    # exp and pow, so the densities evaluated in the documented grouping with
+    # the stored constants must agree to the last bit.
+    rng = np.random.default_rng(17)
+    x, x_0, gamma, sigma = rng.normal(size=40) * 4.0, 0.37, 0.81, 1.3
+    lorentz = [0.3183098861837907 * (gamma / ((xi - x_0) * (xi - x_0) + gamma * gamma)) for xi in x]
+    c = 1 / (sigma * 2.506628274631001)
+    gauss = [c * math.exp(-0.5 * (((xi - x_0) / sigma) * ((xi - x_0) / sigma))) for xi in x]
+    v, T, m = rng.normal(size=40), rng.uniform(1e3, 1e5, 40), 0.93
+    maxwell = [(m / (0.0005414430173886833 * Ti)) ** 1.5 * math.exp((-m * (vi * vi)) / (0.00017234666524 * Ti))
+               for vi, Ti in zip(v, T)]
+    assert cauchy_lorentz_distribution.P_X(x, x_0, gamma).tolist() == lorentz
+    assert normal_distribution.P_X(x, x_0, sigma).tolist() == gauss
+    assert maxwell_boltzmann_distribution.P_v_X(v, T, m).tolist() == maxwell
+    # at v = 0 the exponential is exactly 1
+    assert maxwell_boltzmann_distribution.P_v_X([0.0], [5e3], m)[0] == (m / (0.0005414430173886833 * 5e3)) ** 1.5
+
+
 def test_maxwell_boltzmann_normalises_over_velocity_space():
     # a density per unit volume of velocity space: 4 pi v^2 P integrates to 1
     T, m = 8000.0, 2.0
@@ -166,10 +185,33 @@ def test_trapezoid_small_cases():
     assert isinstance(trapezoid.F_dx(y_X=[1.0, 2.0], dx=1.0), float)
 
 
-def test_trapezoid_sums_in_order():
+@pytest.mark.parametrize("integrate_unit_spacing", [
+    lambda y: trapezoid.F_dx(y, 1.0),
+    lambda y: trapezoid.F(y, np.arange(float(len(y)))),
+], ids=["F_dx", "F"])
+def test_trapezoid_sums_in_order(integrate_unit_spacing):
     # an ordered sum: 1 + 1e16 - 1e16 is 0 when added in this order
     y = [2.0, 0.0, 2e16, 0.0, -2e16, 0.0]
-    assert trapezoid.F_dx(y, 1.0) == ((((1.0 + 1e16) + 1e16) - 1e16) - 1e16)
+    assert integrate_unit_spacing(y) == ((((1.0 + 1e16) + 1e16) - 1e16) - 1e16)
+
+
+def test_trapezoid_adds_each_pair_before_halving_and_weighting():
+    # ((y0 + y1) / 2) * w: the pair sum 2^1023 + 2^1023 overflows before it is
+    # halved, where y0 / 2 + y1 / 2 or y0 * w / 2 + y1 * w / 2 would stay finite
+    big = 2.0**1023
+    assert trapezoid.F_dx([big, big], 0.5) == math.inf
+    assert trapezoid.F([big, big], [0.0, 0.5]) == math.inf
+    # the same grouping, bit for bit, on random samples
+    rng = np.random.default_rng(23)
+    y, x, dx = rng.normal(size=50), np.sort(rng.normal(size=50)), 0.173
+    by_x = by_dx = 0.0
+    for i in range(49):
+        by_x += ((y[i] + y[i + 1]) / 2) * (x[i + 1] - x[i])
+        by_dx += ((y[i] + y[i + 1]) / 2) * dx
+    assert trapezoid.F(y, x) == by_x
+    assert trapezoid.F_dx(y, dx) == by_dx
+    # negative spacings are used as they come, interval by interval
+    assert trapezoid.F([1.0, 3.0, 5.0], [0.0, 2.0, 1.0]) == 4.0 - 4.0
 
 
 def test_trapezoid_rejects_short_abscissae():

@@ -64,6 +64,25 @@ def test_tasitsiomi_approximates_the_faddeeva_function(a):
     np.testing.assert_allclose(voigt_function_tasitsiomi.H_X(u, a), _voigt_H(u, a), rtol=2.5e-2)
 
 
+def test_tasitsiomi_bit_for_bit_in_the_stated_grouping():
+    # z, then q in its grouping with pi = 3.141592653589793, q reset to 0
+    # where z <= 0, then sqrt(pi) (q + exp(-u^2) / sqrt(pi)) with sqrt(pi)
+    # stored as 1.772453850905516 (not the nearest double 1.7724538509055159)
+    rng = np.random.default_rng(29)
+    u = np.concatenate([rng.normal(size=60) * 4.0, [0.0, -0.5, 0.9246, 0.9248, 1.0, -30.0]])
+    for a in (0.0, 1e-3, 0.37):
+        expected = []
+        for x in u:
+            u2 = x * x
+            z = (u2 - 0.855) / (u2 + 3.42)
+            q = 0.0
+            if z > 0:
+                q = ((z * (1 + 21 / u2)) * (a / (3.141592653589793 * (u2 + 1)))) * \
+                    (0.1117 + z * (4.421 + z * (-9.207 + 5.674 * z)))
+            expected.append(1.772453850905516 * (q + math.exp(-u2) / 1.772453850905516))
+        assert voigt_function_tasitsiomi.H_X(u, a).tolist() == expected
+
+
 def test_tasitsiomi_calls():
     r = voigt_function_tasitsiomi.H_X(a=0.01, u_X=[1.0, 2.0])
     assert r.dtype == np.float64 and r.flags.writeable
@@ -148,14 +167,15 @@ def test_profile_edge_cases():
 def test_numerical_voigt_sums_the_integrand_matrix_in_grid_order():
     # the integration grid is numpy's linspace from the smallest to the largest
     # point; each row of the N x Y integrand is summed by the trapezoidal rule
-    u = [-1.3, 0.2, 2.5, 0.9]
-    a, Y = 0.4, 7
-    y = np.linspace(min(u), max(u), Y)
-    expected = []
-    for ui in u:
-        f = [math.exp(-(yk * yk)) / ((ui - yk) ** 2 + a * a) for yk in y]
-        s = 0.0
-        for k in range(Y - 1):
-            s += ((f[k] + f[k + 1]) / 2) * (y[k + 1] - y[k])
-        expected.append((a / 3.141592653589793) * s)
-    assert voigt_function.H_X(u, a, Y).tolist() == expected
+    # (k step + lo, the last point hi), also when the span leans to negative
+    # u, where a grid counted back from hi would differ in the last bits
+    for u, a, Y in [([-1.3, 0.2, 2.5, 0.9], 0.4, 7), ([-8.3, 0.1, 2.9, -3.3], 0.05, 400)]:
+        y = np.linspace(min(u), max(u), Y)
+        expected = []
+        for ui in u:
+            f = [math.exp(-(yk * yk)) / ((ui - yk) ** 2 + a * a) for yk in y]
+            s = 0.0
+            for k in range(Y - 1):
+                s += ((f[k] + f[k + 1]) / 2) * (y[k + 1] - y[k])
+            expected.append((a / 3.141592653589793) * s)
+        assert voigt_function.H_X(u, a, Y).tolist() == expected

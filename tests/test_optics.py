@@ -1,6 +1,9 @@
 """Line optics: absorption coefficient, Doppler and natural widths, optical depth."""
 
 import math
+import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -93,6 +96,24 @@ def test_absorption_coefficient_hand_computed_in_inverse_au():
     assert alpha[0] == pytest.approx(per_cm * AU_CM, rel=1e-7)
 
 
+def test_absorption_coefficient_order_of_operations():
+    # s = (((A_ji / 6.684587e-14) g_j) / g_i) c^2, d = nu_ij^2 8 pi,
+    # alpha = ((s / d) n) H_E, bit for bit; the cm-to-au factor divides in
+    # the first step
+    rng = np.random.default_rng(31)
+    H_E = rng.uniform(0.0, 1e-11, 7)
+    n_X = rng.uniform(1.0, 1e12, 5)
+    lines = [(6.0, 2.0, 2.466e15, 4.699e8)] + [
+        (float(rng.integers(1, 10)), float(rng.integers(1, 10)), rng.uniform(1e14, 1e16), rng.uniform(1e5, 1e9))
+        for _ in range(20)]
+    for g_j, g_i, nu, A in lines:
+        s = (((A / 6.684587e-14) * g_j) / g_i) * 8.987551787368177e20
+        d = (nu * nu) * 25.132741228718345
+        expected = [[((s / d) * n) * h for h in H_E] for n in n_X]
+        assert absorption_coefficient.alpha_nu_XE(n_X, g_j, g_i, nu, A, H_E).tolist() == expected
+        assert absorption_coefficient.alpha_nu_E(n_X[0], g_j, g_i, nu, A, H_E).tolist() == expected[0]
+
+
 def test_absorption_coefficient_scales_and_shapes():
     H_E = np.array([1e-12, 3e-12, 0.0, 2e-13])
     n_X = np.array([1e6, 2e9, 0.0])
@@ -125,6 +146,27 @@ def test_doppler_width_closed_form():
     assert doppler_line_width.Delta_nu_D_X([0.0], 1.0, 1e15)[0] == 0.0
     assert math.isnan(doppler_line_width.Delta_nu_D_X([-1.0], 1.0, 1e15)[0])
     assert doppler_line_width.Delta_nu_D_X([], 1.0, 1e15).shape == (0,)
+
+
+def test_doppler_width_order_of_operations():
+    # sqrt((2k T) / (m_i * 938270000)) * nu, bit for bit
+    T = np.random.default_rng(37).uniform(10.0, 1e7, 50)
+    m_i, nu = 24.305, 1.07e15
+    expected = [math.sqrt((0.00017234666524 * t) / (m_i * 938270000.0)) * nu for t in T]
+    assert doppler_line_width.Delta_nu_D_X(T, m_i, nu).tolist() == expected
+
+
+def test_natural_width_works_without_numpy():
+    code = (
+        "import sys; sys.modules['numpy'] = None\n"
+        "import ovinta\n"
+        "r = ovinta.optics.natural_line_width.Delta_nu_L(4.699e8)\n"
+        "assert type(r) is float and r == 4.699e8 / 6.283185307179586, r\n"
+        "print('ok')\n"
+    )
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([os.path.dirname(ovinta.__file__)] + [p for p in sys.path if p]))
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, timeout=120)
+    assert result.returncode == 0 and result.stdout == "ok\n", result.stderr
 
 
 def test_natural_width():

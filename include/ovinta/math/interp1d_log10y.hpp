@@ -1,5 +1,5 @@
 #pragma once
-// 1D interpolation linear in the base-10 logarithm of the value :
+// 1D interpolation linear in the base-10 logarithm of the value:
 // 10 to the power of the linear core on (x_Y, log10 y_Y) at x; 10 to the power
 // of log10 y_Y(n-1) at the last abscissa, 1 outside the valid range. Repeated
 // abscissae and sample values of 0 are handled as interp1d_detail.hpp

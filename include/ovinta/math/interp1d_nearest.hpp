@@ -1,5 +1,5 @@
 #pragma once
-// Nearest-neighbour 1D interpolation : the value of the sample
+// Nearest-neighbour 1D interpolation: the value of the sample
 // with the smallest |x_Y(j) - x|, the lowest index on ties; no range test (a
 // NaN query gives y_Y(0)).
 

@@ -1,5 +1,5 @@
 #pragma once
-// Trapezoidal integration : a double accumulator from 0, adding
+// Trapezoidal integration: a double accumulator from 0, adding
 // ((y_X(i) + y_X(i+1)) / 2) * w(i) for i = 0 to n-2 in this order, with n the
 // length of y_X; 0 for fewer than two samples.
 
