@@ -11,15 +11,14 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/math/evenly_spaced.hpp"
 
 namespace ovinta::math::voigt_function {
 
 // Throws std::invalid_argument (ValueError) for a negative Y; an empty u_X
 // gives an empty Vector.
 //
-// Integration grid (the one formula for evenly spaced grids in this library):
-// step = (hi - lo) / (Y - 1), y(k) = lo + k * step for k < Y - 1, and the last
-// point is hi exactly; a single point (Y = 1) is hi.
+// Integration grid: Y points evenly spaced from lo to hi (evenly_spaced.hpp).
 //
 // For each point the integrand f(k) = exp(-y(k)^2) / ((u - y(k))^2 + a^2) is
 // summed in grid order as the trapezoidal rule does,
@@ -41,14 +40,8 @@ inline Eigen::VectorXd H_X(const Eigen::VectorXd &u_X, const double &a, const in
     if (u_X(i) > hi) hi = u_X(i);
   }
 
-  Eigen::VectorXd y(Y), g(Y);  // grid and exp(-y^2) on it
-  if (Y == 1) {
-    y(0) = hi;
-  } else if (Y > 1) {
-    const double step = (hi - lo) / (Y - 1);
-    for (int k = 0; k < Y - 1; ++k) y(k) = lo + k * step;
-    y(Y - 1) = hi;
-  }
+  const Eigen::VectorXd y = detail::evenly_spaced(Y, lo, hi);
+  Eigen::VectorXd g(Y);  // exp(-y^2) on the grid
   for (int k = 0; k < Y; ++k) g(k) = std::exp(-(y(k) * y(k)));
 
   const double a_2 = a * a;

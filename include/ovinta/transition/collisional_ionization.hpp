@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/math/evenly_spaced.hpp"
 #include "ovinta/math/trapezoid.hpp"
 #include "ovinta/transition/detail.hpp"
 
@@ -32,7 +33,7 @@ inline double integral(const LogLog &sigma, const LogLog &f, const double &v_ij)
   const Index n = std::max(sigma.s.size(), f.s.size());
   const double v_max = std::min(sigma.s.last(), f.s.last());
   if (v_ij > v_max) return 0.0;
-  const Eigen::VectorXd v = Eigen::VectorXd::LinSpaced(n, v_ij, v_max);
+  const Eigen::VectorXd v = ovinta::detail::evenly_spaced(n, v_ij, v_max);
   Eigen::VectorXd y(n);
   for (Index m = 0; m < n; ++m) {
     const double log10_v = std::log10(v(m));

@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/math/evenly_spaced.hpp"
 #include "ovinta/math/trapezoid.hpp"
 #include "ovinta/transition/detail.hpp"
 
@@ -61,7 +62,7 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &spectrum) {
   const double lo = std::max(sigma.s.first(), spectrum.nu_min);
   const double hi = std::min(sigma.s.last(), spectrum.nu_max);
   if (lo > hi || N == 1) return 0.0;
-  const Eigen::VectorXd nu = Eigen::VectorXd::LinSpaced(N, lo, hi);
+  const Eigen::VectorXd nu = ovinta::detail::evenly_spaced(N, lo, hi);
   const double dx = (hi - lo) / static_cast<double>(N - 1);
   Eigen::VectorXd y(N);
   for (Index n = 0; n < N; ++n)
