@@ -104,6 +104,59 @@ def test_Q_columns_sum_to_zero_and_ignore_the_diagonal():
     np.testing.assert_allclose(be.Q_KK(off), Q, rtol=1e-14, atol=1e-14)
 
 
+def sequential_Q(S):
+    """Q with every row sum accumulated left to right, then less the diagonal."""
+    n = len(S)
+    Q = [[float(S[j][i]) for j in range(n)] for i in range(n)]
+    for i in range(n):
+        row = 0.0
+        for j in range(n):
+            row += float(S[i][j])
+        Q[i][i] = -(row - float(S[i][i]))
+    return np.array(Q)
+
+
+def test_Q_diagonal_is_the_full_row_sum_less_the_diagonal_entry():
+    # Row 1 carries a huge diagonal entry: summed in column order it swallows
+    # both off-diagonal rates, so the full row sum less the diagonal is 0 and
+    # not the -2 that the off-diagonal entries alone would give. In row 2 the
+    # two large rates cancel first when summed from the left (Q(2, 2) = 0);
+    # summed from the right the 1 would be lost instead (Q(2, 2) = 1).
+    S = np.array([[0.0, 2.0, 3.0],
+                  [1.0, 1e17, 1.0],
+                  [1e16, -1e16, 1.0]])
+    Q = be.Q_KK(S)
+    assert np.array_equal(Q, sequential_Q(S))
+    assert Q[1, 1] == 0.0 and Q[2, 2] == 0.0 and Q[0, 0] == -5.0
+    rng = np.random.default_rng(13)
+    S = rng.uniform(0.0, 1.0, (40, 40)) * 10.0 ** rng.uniform(-8, 8, (40, 40))
+    assert np.array_equal(be.Q_KK(S), sequential_Q(S))
+
+
+@pytest.mark.parametrize("K_Z", [[5, 3, 1], [30, 20, 1], [2], [1, 1]])
+@pytest.mark.parametrize("dt", [0.0, 1e-3, 1.0, 1e5])
+def test_step_is_the_composition_of_the_building_blocks(K_Z, dt):
+    # Bit for bit: p_K, S_KK, Q_KK, P_KK and p_t_plus_Delta_t_K one by one.
+    rng = np.random.default_rng(len(K_Z) * 100 + K_Z[0])
+    n, R_ij, R_ji, R_ik, R_ki = random_element(rng, K_Z)
+    P = be.P_KK(be.Q_KK(be.S_KK(R_ij, R_ji, R_ik, R_ki)), dt)
+    expected = be.p_t_plus_Delta_t_K(be.p_K(n), P)
+    out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, dt)
+    assert np.array_equal(np.concatenate(out), expected)
+
+
+def test_point_form_with_elements_of_different_sizes():
+    # Every point on its own, bit for bit, whatever the size of the point before.
+    rng = np.random.default_rng(14)
+    points = [random_element(rng, K_Z) for K_Z in ([4, 2, 1], [2, 1], [6, 3, 1], [1], [6, 3, 1])]
+    args = [list(a) for a in zip(*points)]
+    out = be.n_t_plus_Delta_t_XZK(np.zeros(len(points)), *args, 2.5)
+    for x, point in enumerate(points):
+        expected = be.n_t_plus_Delta_t_ZK(*point, 2.5)
+        assert len(out[x]) == len(expected)
+        assert all(np.array_equal(a, b) for a, b in zip(out[x], expected))
+
+
 def test_zero_time_step_is_the_identity():
     rng = np.random.default_rng(3)
     n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [5, 3, 1])

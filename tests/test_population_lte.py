@@ -146,6 +146,75 @@ def test_two_stage_fractions_closed_form():
     np.testing.assert_allclose(N, [a / (1 + a), 1 / (1 + a)], rtol=1e-14)
 
 
+# ---------------------------------------------------------------- order of operations
+#
+# Each quantity evaluated step by step with Python floats (the same IEEE
+# doubles and the same C library exp, pow and sqrt), in the stated order:
+# exponents E / (T k) with the product T k formed first, partition functions
+# summed in rising term order, Pi as a running product in rising j and its
+# sum in rising z. The results must agree bit for bit.
+
+H2 = 1.710374729173795e-29  # h^2 in eV2 s2
+TWO_PI_ME_K = 3.078444719053665e-19  # 2 pi m_e k in eV2 s2 cm-2 K-1
+
+
+def _weights(T, g, E):
+    return [float(gi) * math.exp(-float(Ei) / (T * K_EV)) for gi, Ei in zip(g, E)]
+
+
+def _partition(T, g, E):
+    total = 0.0
+    for w in _weights(T, g, E):
+        total += w
+    return total
+
+
+def _phi(T, I_Z, g_ZK, E_ZK):
+    lam = math.sqrt(H2 / (T * TWO_PI_ME_K))
+    U = [_partition(T, g, E) for g, E in zip(g_ZK, E_ZK)]
+    Phi = [0.0] * len(I_Z)
+    for z in range(len(I_Z) - 1):
+        if len(g_ZK[z]):
+            Phi[z] = ((U[z] / U[z + 1]) * math.pow(lam, 3) / 2) * math.exp(float(I_Z[z]) / (T * K_EV))
+    return Phi
+
+
+def _pi(T, N_e, I_Z, g_ZK, E_ZK):
+    Phi = _phi(T, I_Z, g_ZK, E_ZK)
+    Pi = [1.0] * len(I_Z)
+    for i in range(len(I_Z)):
+        for j in range(i, len(I_Z) - 1):
+            Pi[i] = Pi[i] * (Phi[j] * N_e)
+    return Pi
+
+
+def _random_element(rng):
+    Z = int(rng.integers(1, 5))
+    g_ZK = [rng.integers(1, 30, int(rng.integers(1, 40))).astype(float) for _ in range(Z)]
+    E_ZK = [np.concatenate([[0.0], np.sort(rng.uniform(0.0, 25.0, len(g) - 1))]) for g in g_ZK]
+    return rng.uniform(5.0, 60.0, Z), g_ZK, E_ZK
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_boltzmann_and_saha_follow_the_order_of_operations_bit_for_bit(seed):
+    rng = np.random.default_rng(seed)
+    for _ in range(10):
+        I_Z, g_ZK, E_ZK = _random_element(rng)
+        T, N_e = 10.0 ** rng.uniform(3.0, 6.0), 10.0 ** rng.uniform(0.0, 20.0)
+        Z_B = _partition(T, g_ZK[0], E_ZK[0])
+        assert bd.n_K(T, g_ZK[0], E_ZK[0]).tolist() == [w / Z_B for w in _weights(T, g_ZK[0], E_ZK[0])]
+        assert se.Sigma_Z(T, g_ZK, E_ZK).tolist() == [_partition(T, g, E) for g, E in zip(g_ZK, E_ZK)]
+        assert se.Phi_Z(T, I_Z, g_ZK, E_ZK).tolist() == _phi(T, I_Z, g_ZK, E_ZK)
+        Pi = _pi(T, N_e, I_Z, g_ZK, E_ZK)
+        assert se.Pi_Z(T, N_e, I_Z, g_ZK, E_ZK).tolist() == Pi
+        total = 0.0
+        for value in Pi:
+            total += value
+        assert se.Sigma_Pi(T, N_e, I_Z, g_ZK, E_ZK) == total
+        if math.isfinite(total):
+            assert se.N_Z(T, N_e, I_Z, g_ZK, E_ZK).tolist() == [value / total for value in Pi]
+
+
 # ---------------------------------------------------------------- fractions
 
 
@@ -255,6 +324,23 @@ def test_saha_point_form():
         expected = se.n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK)
         assert all(np.array_equal(a, b) for a, b in zip(out[x], expected))
     assert se.n_XZK([], np.array([]), np.array([]), I_Z, g_ZK, E_ZK) == []
+
+
+@pytest.mark.parametrize(
+    "T, N_e",
+    [(math.nan, 1e10), (math.inf, 1e10), (1e4, math.nan), (1e4, math.inf), (10.0, math.inf),
+     (0.0, 1e10), (-50.0, 1e10), (1e4, -1.0)],
+)
+def test_degenerate_numbers_do_not_crash(T, N_e):
+    # Outside what the physics allows; the functions answer with IEEE numbers.
+    I_Z, g_ZK, E_ZK = ELEMENTS["carbon"]
+    n_B = bd.n_ZK(1e4, g_ZK, E_ZK)
+    bd.n_ZK(T, g_ZK, E_ZK)
+    for f in (se.Pi_Z, se.N_Z):
+        assert f(T, N_e, I_Z, g_ZK, E_ZK).shape == (3,)
+    se.Sigma_Pi(T, N_e, I_Z, g_ZK, E_ZK)
+    assert len(se.n_ZK(n_B, T, N_e, I_Z, g_ZK, E_ZK)) == 3
+    assert len(se.n_XZK([n_B], np.array([T]), np.array([N_e]), I_Z, g_ZK, E_ZK)) == 1
 
 
 # ---------------------------------------------------------------- size checks

@@ -107,6 +107,33 @@ def test_larger_rate_matrix_and_energy_vector_are_accepted():
     assert cr.L(n, R, np.array([0.0, 2.0, 7.0])) == 0.5 * 1.0 * (2.0 * ERG)
 
 
+def _sequential(n, R, E):
+    """L and H pair by pair: i rising, j rising below it, each term
+    n * (R * ((E_i - E_j) * erg)), added to a running sum."""
+    L = H = 0.0
+    for i in range(len(n)):
+        for j in range(i):
+            dE = (float(E[i]) - float(E[j])) * ERG
+            L += float(n[j]) * (float(R[j, i]) * dE)
+            H += float(n[i]) * (float(R[i, j]) * dE)
+    return L, H
+
+
+@pytest.mark.parametrize("seed", range(5))
+def test_pairs_are_summed_in_order_bit_for_bit(seed):
+    # Magnitudes over 16 decades and unsorted energies (terms of both signs):
+    # any other order or grouping of the sums changes the last bits.
+    rng = np.random.default_rng(seed)
+    K = 25
+    n = rng.uniform(0.0, 1.0, K) * 10.0 ** rng.uniform(-8, 8, K)
+    R = rng.uniform(0.0, 1.0, (K, K)) * 10.0 ** rng.uniform(-8, 8, (K, K))
+    E = rng.uniform(0.0, 20.0, K)
+    L, H = _sequential(n, R, E)
+    assert cr.L(n, R, E) == L
+    assert hr.H(n, R, E) == H
+    assert cf.Lambda(n, R, E) == L - H
+
+
 # ---------------------------------------------------------------- point and element forms
 
 
@@ -192,6 +219,25 @@ def test_extra_table_rows_and_longer_densities_are_ignored():
 
 def test_nan_temperature_gives_nan():
     assert np.isnan(cra.L_X(LAMBDA_TABLE, np.array([np.nan]), np.ones(1), np.ones(1))[0])
+
+
+def _built_ions():
+    element = getattr(ovinta, "element", None)
+    names = ["c_i", "c_ii", "c_iii", "h_i", "h_ii", "mg_i", "n_i", "o_i", "fe_i"]
+    return [name for name in names if hasattr(getattr(element, name, None), "Lambda_vs_T")]
+
+
+@pytest.mark.skipif(not _built_ions(), reason="no ion data was built")
+@pytest.mark.parametrize("ion", _built_ions() or ["none"])
+def test_an_ions_cooling_table_passes_unchanged(ion):
+    table = getattr(ovinta.element, ion).Lambda_vs_T()
+    assert table.shape == (2, 189)
+    inside = table[1] > 0.0
+    T_X = np.concatenate([table[0, inside], [10.0, 5e3, 1e9]])
+    N = np.full(len(T_X), 1e5)
+    out = cra.L_X(table, T_X, N, N)
+    np.testing.assert_allclose(out[:-3], table[1, inside] * 1e10, rtol=1e-12)
+    assert out[-3:].tolist() == [0.0, 0.0, 0.0]
 
 
 # ---------------------------------------------------------------- size checks

@@ -89,13 +89,14 @@ inline void check_populations(const char *function, const std::string &argument,
   ovinta::detail::require_equal(function, argument.c_str(), length, N, "populations in all stages");
 }
 
-inline Eigen::MatrixXd S_KK(const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
-                            const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
-                            const std::vector<Eigen::VectorXd> &R_ik_ZK,
-                            const std::vector<Eigen::VectorXd> &R_ki_ZK) {
+// Builds S into `S` (resized to N x N and cleared first).
+inline void S_into(Eigen::MatrixXd &S, const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
+                   const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
+                   const std::vector<Eigen::VectorXd> &R_ik_ZK,
+                   const std::vector<Eigen::VectorXd> &R_ki_ZK) {
   Eigen::Index N = 0;
   for (const auto &R : R_ij_ZKK) N += R.rows();
-  Eigen::MatrixXd S = Eigen::MatrixXd::Zero(N, N);
+  S.setZero(N, N);
   Eigen::Index o = 0;
   for (std::size_t z = 0; z < R_ij_ZKK.size(); ++z) {
     S.block(o, o, R_ij_ZKK[z].rows(), R_ij_ZKK[z].cols()) = R_ij_ZKK[z] + R_ji_ZKK[z];
@@ -110,24 +111,47 @@ inline Eigen::MatrixXd S_KK(const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
     if (K_ki > 0) S.row(o + K_ki).segment(o, K_ki) = R_ki_ZK[z].transpose();
     o += R_ik_ZK[z].size();
   }
+}
+
+inline Eigen::MatrixXd S_KK(const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
+                            const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
+                            const std::vector<Eigen::VectorXd> &R_ik_ZK,
+                            const std::vector<Eigen::VectorXd> &R_ki_ZK) {
+  Eigen::MatrixXd S;
+  S_into(S, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   return S;
+}
+
+// Sum of every row of S, each accumulated in rising column index. The loop
+// runs down the columns (the storage order) and keeps one partial sum per
+// row, so every row sees exactly the additions of a plain loop along it.
+inline Eigen::VectorXd row_sums(const Eigen::MatrixXd &S) {
+  Eigen::VectorXd sum = Eigen::VectorXd::Zero(S.rows());
+  for (Eigen::Index j = 0; j < S.cols(); ++j)
+    for (Eigen::Index i = 0; i < S.rows(); ++i) sum(i) += S(i, j);
+  return sum;
 }
 
 inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
   Eigen::MatrixXd Q = S_KK.transpose();
+  const Eigen::VectorXd row_sum = row_sums(S_KK);
   const Eigen::Index n = std::min(S_KK.rows(), S_KK.cols());
-  for (Eigen::Index i = 0; i < n; ++i) {
-    double row_sum = 0.0;
-    for (Eigen::Index j = 0; j < S_KK.cols(); ++j) row_sum += S_KK(i, j);
-    Q(i, i) = -(row_sum - S_KK(i, i));
-  }
+  for (Eigen::Index i = 0; i < n; ++i) Q(i, i) = -(row_sum(i) - S_KK(i, i));
   return Q;
 }
 
+// A^-1 as a full matrix by LU decomposition with partial pivoting, written
+// into `P`; the decomposition overwrites A in place instead of a copy of it.
+inline void inverse_into(Eigen::MatrixXd &P, Eigen::MatrixXd &A) {
+  const Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>> lu(A);
+  P = lu.inverse();
+}
+
 inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
-  const Eigen::MatrixXd I = Eigen::MatrixXd::Identity(Q_KK.rows(), Q_KK.cols());
-  const Eigen::MatrixXd A = I - Q_KK * Delta_t;
-  return A.inverse();
+  Eigen::MatrixXd A = Eigen::MatrixXd::Identity(Q_KK.rows(), Q_KK.cols()) - Q_KK * Delta_t;
+  Eigen::MatrixXd P;
+  inverse_into(P, A);
+  return P;
 }
 
 inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) {
@@ -142,17 +166,35 @@ inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) {
   return p;
 }
 
+// Scratch storage of one step: the matrix that holds S, then Q, then
+// I - Q Delta_t and its LU factors, and the transition operator P. The point
+// form hands the same storage to every point, so that the two N x N
+// matrices are not allocated (and their pages not touched for the first
+// time) again at each point; every entry is overwritten before it is read,
+// so nothing of one point reaches the next.
+struct Workspace {
+  Eigen::MatrixXd A, P;
+};
+
+// S_KK, Q_KK, P_KK and p_t_plus_Delta_t_K in a row, with the same arithmetic
+// as the separate functions: S becomes Q in its own storage (the row sums are
+// taken first, then the matrix is transposed and its diagonal replaced), and
+// Q becomes I - Q Delta_t entry by entry.
 inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen::VectorXd> &n_ZK,
                                                         const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
                                                         const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
                                                         const std::vector<Eigen::VectorXd> &R_ik_ZK,
                                                         const std::vector<Eigen::VectorXd> &R_ki_ZK,
-                                                        const double &Delta_t) {
+                                                        const double &Delta_t, Workspace &w) {
   const Eigen::VectorXd p = p_K(n_ZK);
-  const Eigen::MatrixXd S = S_KK(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
-  const Eigen::MatrixXd Q = Q_KK(S);
-  const Eigen::MatrixXd P = P_KK(Q, Delta_t);
-  const Eigen::VectorXd p_next = P * p;
+  Eigen::MatrixXd &A = w.A;
+  S_into(A, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  const Eigen::VectorXd row_sum = row_sums(A);
+  A.transposeInPlace();
+  for (Eigen::Index i = 0; i < A.rows(); ++i) A(i, i) = -(row_sum(i) - A(i, i));
+  A = Eigen::MatrixXd::Identity(A.rows(), A.cols()) - A * Delta_t;
+  inverse_into(w.P, A);
+  const Eigen::VectorXd p_next = w.P * p;
   std::vector<Eigen::VectorXd> n;
   n.reserve(n_ZK.size());
   Eigen::Index o = 0;
@@ -210,7 +252,8 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
   const char *function = "population.balance_equation.n_t_plus_Delta_t_ZK";
   const Eigen::Index N = detail::check_rates(function, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   detail::check_populations(function, "n_ZK", n_ZK, N);
-  return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
+  detail::Workspace w;
+  return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, w);
 }
 
 // n_t_plus_Delta_t_ZK at every spatial point (point x stage); only the length
@@ -239,9 +282,10 @@ inline std::vector<std::vector<Eigen::VectorXd>> n_t_plus_Delta_t_XZK(
   }
   std::vector<std::vector<Eigen::VectorXd>> n;
   n.reserve(static_cast<std::size_t>(X));
+  detail::Workspace w;
   for (std::size_t x = 0; x < static_cast<std::size_t>(X); ++x)
     n.push_back(detail::n_t_plus_Delta_t_ZK(n_t_XZK[x], R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x],
-                                            R_ki_XZK[x], Delta_t));
+                                            R_ki_XZK[x], Delta_t, w));
   return n;
 }
 
