@@ -40,8 +40,11 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include <Eigen/Core>
+
+#include "ovinta/check.hpp"
 
 namespace ovinta::math::interp1d_detail {
 
@@ -171,6 +174,73 @@ double core(Index n, const XA &X, const YA &Y, double x, bool sorted) {
   if (i < 0) i = 0;
   if (i > n - 2) i = n - 2;
   return line(n, X, Y, i, x);
+}
+
+// Preconditions shared by every leaf: at least one sample (for f_X only when
+// there are queries, `queries` < 0 marks the single-point f) and a value for
+// every abscissa.
+inline void check_samples(const char *name, const Eigen::VectorXd &x_Y,
+                          const Eigen::VectorXd &y_Y, Index queries = -1) {
+  if (queries != 0) ovinta::detail::require_at_least(name, "x_Y", x_Y.size(), 1);
+  ovinta::detail::require_at_least(name, "y_Y", y_Y.size(), x_Y.size());
+}
+
+// The four line forms: the linear core on the samples with the abscissae
+// (LogX) and/or the values (LogY) replaced by their base-10 logarithms; a
+// logarithmic value comes back as 10 to the power of the core.
+template <bool Log>
+using Axis = std::conditional_t<Log, Log10Entries, Entries>;
+
+template <bool Log>
+double to_axis(double v) {
+  if constexpr (Log) return std::log10(v);
+  else return v;
+}
+
+template <bool Log>
+double from_axis(double v) {
+  if constexpr (Log) return std::pow(10.0, v);
+  else return v;
+}
+
+// One query: logarithms of the samples are taken as the scan reads them.
+template <bool LogX, bool LogY>
+double line_f(const char *name, const Eigen::VectorXd &x_Y, const Eigen::VectorXd &y_Y,
+              double x) {
+  check_samples(name, x_Y, y_Y);
+  return from_axis<LogY>(core(x_Y.size(), Axis<LogX>{x_Y.data()}, Axis<LogY>{y_Y.data()},
+                              to_axis<LogX>(x), false));
+}
+
+// Many queries: logarithms of the samples are taken once per call, and the
+// bisection is used when the (transformed) abscissae ascend. Entry i equals
+// line_f at x_X(i) bit for bit; an empty x_X gives an empty Vector.
+template <bool LogX, bool LogY>
+Eigen::VectorXd line_f_X(const char *name, const Eigen::VectorXd &x_Y,
+                         const Eigen::VectorXd &y_Y, const Eigen::VectorXd &x_X) {
+  const Index n = x_Y.size();
+  const Index m = x_X.size();
+  check_samples(name, x_Y, y_Y, m);
+  Eigen::VectorXd result(m);
+  if (m == 0) return result;
+  Eigen::VectorXd log_x_Y, log_y_Y;
+  const double *xs = x_Y.data();
+  const double *ys = y_Y.data();
+  if constexpr (LogX) {
+    log_x_Y.resize(n);
+    log10_into(xs, n, log_x_Y.data());
+    xs = log_x_Y.data();
+  }
+  if constexpr (LogY) {
+    log_y_Y.resize(n);
+    log10_into(ys, n, log_y_Y.data());
+    ys = log_y_Y.data();
+  }
+  const Entries X{xs}, Y{ys};
+  const bool sorted = ascending(n, X);
+  for (Index i = 0; i < m; ++i)
+    result(i) = from_axis<LogY>(core(n, X, Y, to_axis<LogX>(x_X(i)), sorted));
+  return result;
 }
 
 }  // namespace ovinta::math::interp1d_detail

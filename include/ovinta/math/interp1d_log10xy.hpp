@@ -5,43 +5,23 @@
 // the valid range. Repeated abscissae and sample values or
 // abscissae of 0 are handled as interp1d_detail.hpp describes.
 
-#include <cmath>
-
 #include <Eigen/Core>
 
-#include "ovinta/check.hpp"
 #include "ovinta/math/interp1d_detail.hpp"
 
 namespace ovinta::math::interp1d_log10xy {
 
+// Interpolation of the samples (x_Y, y_Y) at `x`. Throws
+// std::invalid_argument (ValueError) for an empty x_Y or a y_Y shorter than x_Y.
 inline double f(const Eigen::VectorXd &x_Y, const Eigen::VectorXd &y_Y, const double &x) {
-  constexpr const char *name = "math.interp1d_log10xy.f";
-  const Eigen::Index n = x_Y.size();
-  detail::require_at_least(name, "x_Y", n, 1);
-  detail::require_at_least(name, "y_Y", y_Y.size(), n);
-  using namespace interp1d_detail;
-  return std::pow(10.0, core(n, Log10Entries{x_Y.data()}, Log10Entries{y_Y.data()},
-                             std::log10(x), false));
+  return interp1d_detail::line_f<true, true>("math.interp1d_log10xy.f", x_Y, y_Y, x);
 }
 
+// Entry i is f(x_Y, y_Y, x_X(i)). An empty x_X gives an empty Vector (the
+// samples may then be empty too); otherwise as f.
 inline Eigen::VectorXd f_X(const Eigen::VectorXd &x_Y, const Eigen::VectorXd &y_Y,
                            const Eigen::VectorXd &x_X) {
-  constexpr const char *name = "math.interp1d_log10xy.f_X";
-  const Eigen::Index n = x_Y.size();
-  const Eigen::Index m = x_X.size();
-  if (m > 0) detail::require_at_least(name, "x_Y", n, 1);
-  detail::require_at_least(name, "y_Y", y_Y.size(), n);
-  using namespace interp1d_detail;
-  Eigen::VectorXd result(m);
-  if (m == 0) return result;
-  Eigen::VectorXd log_x_Y(n), log_y_Y(n);
-  log10_into(x_Y.data(), n, log_x_Y.data());
-  log10_into(y_Y.data(), n, log_y_Y.data());
-  const Entries X{log_x_Y.data()}, Y{log_y_Y.data()};
-  const bool sorted = ascending(n, X);
-  for (Eigen::Index i = 0; i < m; ++i)
-    result(i) = std::pow(10.0, core(n, X, Y, std::log10(x_X(i)), sorted));
-  return result;
+  return interp1d_detail::line_f_X<true, true>("math.interp1d_log10xy.f_X", x_Y, y_Y, x_X);
 }
 
 }  // namespace ovinta::math::interp1d_log10xy
