@@ -21,7 +21,7 @@ namespace ovinta::transition::detail {
 using Index = Eigen::Index;
 using Table = Eigen::Matrix2Xd;
 
-inline Index count(std::size_t n) { return static_cast<Index>(n); }
+using ovinta::detail::count;
 inline std::size_t at(Index i) { return static_cast<std::size_t>(i); }
 
 // ---------------------------------------------------------------- checks
