@@ -387,23 +387,40 @@ class Collisions(Getter):
             assert not self.blocks
             return (f"inline const std::vector<std::vector<Eigen::Matrix<double, 2, 0>>> "
                     f"{self.name}() {{\n  return detail::placeholder_tables_KK();\n}}")
-        out = [f"inline const std::vector<std::vector<Eigen::Matrix2Xd>> {self.name}() {{",
-               f"  std::vector<std::vector<Eigen::Matrix2Xd>> result = detail::empty_tables_KK({ion.K});"]
-        for b, block in enumerate(self.blocks):
-            pairs = sorted(block.tables)
-            n = len(block.T)
-            assert all(len(block.tables[p]) == n for p in pairs)
-            rows = "\n".join(f"      {{{', '.join(literal(v) for v in block.tables[p])}}},"
-                             for p in pairs)
-            out += [
-                f"  static constexpr double T_{b}[{n}] = {{\n{cxx_array(block.T, 12, '      ')}\n  }};",
-                f"  static constexpr int pairs_{b}[{len(pairs)}][2] = {{\n"
-                f"{cxx_pairs(pairs, 8, '      ')}\n  }};",
-                f"  static constexpr double values_{b}[{len(pairs)}][{n}] = {{\n{rows}\n  }};",
-                f"  detail::fill_tables(result, T_{b}, pairs_{b}, values_{b});",
-            ]
-        out += ["  return result;", "}"]
-        return "\n".join(out)
+        kind = "std::vector<std::vector<Eigen::Matrix2Xd>>"
+        if not any(block.tables for block in self.blocks):
+            return f"inline const {kind} {self.name}() {{ return detail::empty_tables_KK({ion.K}); }}"
+        # Flat constants: every grid row in T, then per pair (i, j, grid) its
+        # values in `values`, pairs in block order and, within a block, sorted.
+        T, grids, pairs, rows, count = [], [], [], [], 0
+        for g, block in enumerate(self.blocks):
+            grids.append((len(T), len(block.T)))
+            T += block.T
+            for i, j in sorted(block.tables):
+                row = block.tables[(i, j)]
+                assert len(row) == len(block.T) and 0 <= i < ion.K and 0 <= j < ion.K
+                pairs.append(f"{{{i}, {j}, {g}}}")
+                rows.append(cxx_array(row, 8, "      "))  # each pair's values from a new line
+                count += len(row)
+        index = lambda items: "\n".join(  # noqa: E731
+            "      " + ", ".join(items[k:k + 8]) + "," for k in range(0, len(items), 8))
+        return "\n".join([
+            f"inline const {kind} {self.name}() {{",
+            f"  // {{first abscissa in T, count}} of each temperature row",
+            f"  static constexpr int grids[{len(grids)}][2] = {{",
+            index([f"{{{first}, {n}}}" for first, n in grids]),
+            "  };",
+            f"  static constexpr double T[{len(T)}] = {{\n{cxx_array(T, 8, '      ')}\n  }};",
+            f"  // {{i, j, temperature row}} of each pair, in the order of `values`",
+            f"  static constexpr int pairs[{len(pairs)}][3] = {{\n{index(pairs)}\n  }};",
+            f"  static constexpr double values[{count}] = {{",
+            *rows,
+            "  };",
+            "  static_assert(detail::column_total(grids) == std::size(T));",
+            "  static_assert(detail::value_total(grids, pairs) == std::size(values));",
+            f"  return detail::tables_KK_from({ion.K}, grids, T, pairs, values);",
+            "}",
+        ])
 
 
 @dataclass
@@ -420,20 +437,28 @@ class CrossSections(Getter):
             assert not self.tables
             return (f"inline const std::vector<Eigen::Matrix<double, 2, 0>> {self.name}() {{\n"
                     f"  return detail::placeholder_tables_K();\n}}")
-        out = [f"inline const std::vector<Eigen::Matrix2Xd> {self.name}() {{",
-               f"  std::vector<Eigen::Matrix2Xd> result = detail::empty_tables_K({ion.K});"]
+        kind = "std::vector<Eigen::Matrix2Xd>"
+        if not self.tables:
+            return f"inline const {kind} {self.name}() {{ return detail::empty_tables_K({ion.K}); }}"
+        # Flat constants: the tables' rows one after another, in term order.
+        index, nu, sigma = [], [], []
         for k in sorted(self.tables):
-            nu, sigma = self.tables[k]
-            assert len(nu) == len(sigma) and 0 <= k < ion.K
-            out += [
-                "  {",
-                f"    static constexpr double nu[{len(nu)}] = {{\n{cxx_array(nu, 6, '        ')}\n    }};",
-                f"    static constexpr double sigma[{len(nu)}] = {{\n{cxx_array(sigma, 6, '        ')}\n    }};",
-                f"    result[{k}] = detail::table_from(nu, sigma);",
-                "  }",
-            ]
-        out += ["  return result;", "}"]
-        return "\n".join(out)
+            row0, row1 = self.tables[k]
+            assert len(row0) == len(row1) and 0 <= k < ion.K
+            index.append(f"{{{k}, {len(row0)}}}")
+            nu += row0
+            sigma += row1
+        rows = "\n".join("      " + ", ".join(index[k:k + 8]) + "," for k in range(0, len(index), 8))
+        return "\n".join([
+            f"inline const {kind} {self.name}() {{",
+            "  // {term, column count} of each table, in the order of nu and sigma",
+            f"  static constexpr int tables[{len(index)}][2] = {{\n{rows}\n  }};",
+            f"  static constexpr double nu[{len(nu)}] = {{\n{cxx_array(nu, 6, '      ')}\n  }};",
+            f"  static constexpr double sigma[{len(nu)}] = {{\n{cxx_array(sigma, 6, '      ')}\n  }};",
+            "  static_assert(detail::column_total(tables) == std::size(nu));",
+            f"  return detail::tables_K_from({ion.K}, tables, nu, sigma);",
+            "}",
+        ])
 
 
 SCALARS = ("i", "Z", "M", "I", "A_H_sun")

@@ -14,6 +14,7 @@
 // tables of the fixed-width type Eigen::Matrix<double, 2, 0>.
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -43,17 +44,6 @@ inline Eigen::MatrixXd matrix_from(Eigen::Index K, const int (&pairs)[P][2],
   return result;
 }
 
-// A 2 x N bivariate table from its two constant rows.
-template <std::size_t N>
-inline Eigen::Matrix2Xd table_from(const double (&row0)[N], const double (&row1)[N]) {
-  Eigen::Matrix2Xd result(2, static_cast<Eigen::Index>(N));
-  for (std::size_t c = 0; c < N; ++c) {
-    result(0, static_cast<Eigen::Index>(c)) = row0[c];
-    result(1, static_cast<Eigen::Index>(c)) = row1[c];
-  }
-  return result;
-}
-
 // K empty (2 x 0) tables, one per term.
 inline std::vector<Eigen::Matrix2Xd> empty_tables_K(Eigen::Index K) {
   return std::vector<Eigen::Matrix2Xd>(static_cast<std::size_t>(K), Eigen::Matrix2Xd(2, 0));
@@ -65,21 +55,73 @@ inline std::vector<std::vector<Eigen::Matrix2Xd>> empty_tables_KK(Eigen::Index K
                                                     empty_tables_K(K));
 }
 
-// Puts one 2 x N table per stored pair (i, j) into tables[i][j]: row 0 the
-// temperatures T shared by the pairs of one grid, row 1 the pair's values.
-template <std::size_t P, std::size_t N>
-inline void fill_tables(std::vector<std::vector<Eigen::Matrix2Xd>> &tables,
-                        const double (&T)[N], const int (&pairs)[P][2],
-                        const double (&values)[P][N]) {
-  for (std::size_t p = 0; p < P; ++p) {
-    Eigen::Matrix2Xd table(2, static_cast<Eigen::Index>(N));
-    for (std::size_t c = 0; c < N; ++c) {
-      table(0, static_cast<Eigen::Index>(c)) = T[c];
-      table(1, static_cast<Eigen::Index>(c)) = values[p][c];
+// The tables of an ion are kept flat: all abscissae of one getter in one
+// constant array, all values in another, and a small index that says where
+// each table starts. One loop then builds every table, whatever their number
+// and widths, which keeps the largest ions quick to compile.
+
+// Sum of the column counts in the last entry of each index row.
+template <std::size_t R, std::size_t C>
+constexpr std::size_t column_total(const int (&index)[R][C]) {
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < R; ++r) total += static_cast<std::size_t>(index[r][C - 1]);
+  return total;
+}
+
+// Per-term tables: tables[t] = {k, N} gives term k a 2 x N table whose rows are
+// the next N values of `row0` and of `row1` (the terms' columns follow one
+// another in the order listed); terms not listed keep a 2 x 0 table.
+template <std::size_t T, std::size_t N>
+inline std::vector<Eigen::Matrix2Xd> tables_K_from(Eigen::Index K, const int (&tables)[T][2],
+                                                   const double (&row0)[N],
+                                                   const double (&row1)[N]) {
+  std::vector<Eigen::Matrix2Xd> result = empty_tables_K(K);
+  std::size_t first = 0;
+  for (std::size_t t = 0; t < T; ++t) {
+    const auto columns = static_cast<Eigen::Index>(tables[t][1]);
+    Eigen::Matrix2Xd table(2, columns);
+    for (Eigen::Index c = 0; c < columns; ++c) {
+      table(0, c) = row0[first + static_cast<std::size_t>(c)];
+      table(1, c) = row1[first + static_cast<std::size_t>(c)];
     }
-    tables[static_cast<std::size_t>(pairs[p][0])][static_cast<std::size_t>(pairs[p][1])] =
+    first += static_cast<std::size_t>(columns);
+    result[static_cast<std::size_t>(tables[t][0])] = std::move(table);
+  }
+  return result;
+}
+
+// Number of values the pairs take: the width of each pair's grid, summed.
+template <std::size_t G, std::size_t P>
+constexpr std::size_t value_total(const int (&grids)[G][2], const int (&pairs)[P][3]) {
+  std::size_t total = 0;
+  for (std::size_t p = 0; p < P; ++p) total += static_cast<std::size_t>(grids[pairs[p][2]][1]);
+  return total;
+}
+
+// Per-pair tables on shared abscissa rows: grids[g] = {first, N} is the row of
+// N abscissae starting at T[first]; pairs[p] = {i, j, g} gives pair (i, j) a
+// 2 x N table with row 0 grid g and row 1 the next N values of `values` (the
+// pairs' values follow one another in the order listed). A pair listed twice
+// keeps the table listed last; pairs not listed keep a 2 x 0 table.
+template <std::size_t G, std::size_t NT, std::size_t P, std::size_t NV>
+inline std::vector<std::vector<Eigen::Matrix2Xd>> tables_KK_from(
+    Eigen::Index K, const int (&grids)[G][2], const double (&T)[NT], const int (&pairs)[P][3],
+    const double (&values)[NV]) {
+  std::vector<std::vector<Eigen::Matrix2Xd>> result = empty_tables_KK(K);
+  std::size_t next = 0;
+  for (std::size_t p = 0; p < P; ++p) {
+    const int *grid = grids[pairs[p][2]];
+    const auto columns = static_cast<Eigen::Index>(grid[1]);
+    Eigen::Matrix2Xd table(2, columns);
+    for (Eigen::Index c = 0; c < columns; ++c) {
+      table(0, c) = T[static_cast<std::size_t>(grid[0]) + static_cast<std::size_t>(c)];
+      table(1, c) = values[next + static_cast<std::size_t>(c)];
+    }
+    next += static_cast<std::size_t>(columns);
+    result[static_cast<std::size_t>(pairs[p][0])][static_cast<std::size_t>(pairs[p][1])] =
         std::move(table);
   }
+  return result;
 }
 
 // The cooling-efficiency table of an ion: row 0 the shared temperature grid,
