@@ -37,7 +37,7 @@ import re
 from decimal import Decimal
 
 from generate_elements import (
-    NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
+    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
     cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
     scalars, source,
 )
@@ -560,8 +560,6 @@ def topbase_states(relative: str) -> dict[tuple[int, int], list[tuple[str, str]]
 
 
 def topbase_tables(ion_text: str, counts: dict[int, int]):
-    files = {"p12.12": "photoionization/raw/topbase/p12.12.dat",
-             "p12.11": "photoionization/raw/topbase/p12.11.dat"}
     mapping = [r for r in csv.DictReader(io.StringIO(data().text(TOPBASE.files[2])))
                if r["ion"] == ion_text]
     parsed = {}
@@ -586,7 +584,6 @@ def topbase_tables(ion_text: str, counts: dict[int, int]):
         nu = [tidy(Decimal(e) * RY_TO_HZ) for e, _ in points]
         sigma = [tidy(Decimal(s) * MB_TO_CM2) for _, s in points]
         tables[term] = (nu, sigma)
-    del files
     if {k: len(t[0]) for k, t in tables.items()} != counts:
         raise DataError(f"{ion_text} cross sections: the column counts differ")
     return tables
@@ -706,7 +703,6 @@ def mg_ii() -> Ion:
 
 def cooling_doc_inline() -> str:
     """The cooling-efficiency citation with its URL, as the submodule docstrings list it."""
-    from generate_elements import COOLING
     return f"{COOLING.citation} ({COOLING.url})"
 
 
