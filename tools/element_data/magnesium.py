@@ -478,7 +478,7 @@ def mg_ii_collisions(f_KK):
     raw = json.loads(data().text(SIGUT.files[1]))
     data().text(SIGUT.files[0])
     share = {4: Decimal(2) / 6, 5: Decimal(4) / 6}
-    tables, approximated = {}, {}
+    tables, approximated, clipped = {}, {}, []
     for p in MG_II_COLLISION_PAIRS:
         values = raw.get(pair_key(*p))
         if values is None:
@@ -504,8 +504,10 @@ def mg_ii_collisions(f_KK):
         else:
             row = [rounded(repr(van_regemorter(float(MG_II_G[i]), float(f), ion_E[j] - ion_E[i],
                                                float(T), ion=True)), 3) for T in MG_II_T]
-        row = [clip(v, MG_II_COLLISION_BOUNDS, 3)[0] for v in row]
-        tables[p] = row
+        moved = [clip(v, MG_II_COLLISION_BOUNDS, 3) for v in row]
+        tables[p] = [v for v, _ in moved]
+        if any(was_clipped for _, was_clipped in moved):
+            clipped.append(p)
         approximated[p] = f is not None
     check_bounds(tables, MG_II_COLLISION_BOUNDS, "Mg II collisions")
     record = {
@@ -521,12 +523,14 @@ def mg_ii_collisions(f_KK):
                            "below the stated smallest value 0.311"},
             {"origin": "approximation", "count": sum(approximated.values()),
              "entries": [pair_key(*p) for p, v in sorted(approximated.items()) if v],
+             "clipped": [pair_key(*p) for p in clipped if approximated[p]],
              "formula": "van Regemorter: Y = (8 pi / sqrt 3) g_i f (Ry / dE) P(dE / kT), "
                         "P(y) = max(0.276 e^y E1(y), 0.2), f from f_KK, dE from E_K; three "
                         "significant digits; clipped into the stated bounds (the largest to one unit of "
                         "the third digit below it)"},
             {"origin": "approximation", "count": sum(not v for v in approximated.values()),
              "entries": [pair_key(*p) for p, v in sorted(approximated.items()) if not v],
+             "clipped": [pair_key(*p) for p in clipped if not approximated[p]],
              "formula": "Y = 1 (no oscillator strength for the pair); clipped into the stated "
                         "bounds"},
         ],
