@@ -36,6 +36,9 @@ IONS = [
     Ion("h_i", "H I", 19, n_K=True, sigma=False,
         nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
     Ion("h_ii", "H II", 1, n_K=True, sigma=False),
+    Ion("mg_i", "Mg I", 70, n_K=False, sigma=True),
+    Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True),
+    Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True),
 ]
 
 BODIES = {
