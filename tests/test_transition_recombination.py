@@ -1,5 +1,6 @@
-"""Radiative and three-body recombination: the ionization rates of each stage
-times the Saha ratio of that stage to the next, per unit electron density."""
+"""Radiative and three-body recombination: the ionization rate of each term
+times the LTE ratio n_i* / (N_e n_(z+1),0*) of that term to the first term of
+the next stage, per unit electron density."""
 
 import re
 
@@ -20,6 +21,21 @@ def saha_ratio(T, I, U_lower, U_upper):
     return U_lower / U_upper * lam**3 / 2 * np.exp(I / (k_eV * T))
 
 
+def term_ratio(T, I, g_i, E_i, g_0, E_0):
+    """n_i* / (N_e n_(z+1),0*) in cm3 from CGS constants (CODATA 2018): the
+    Saha-Boltzmann ratio of term i of stage z to the first term of stage z + 1."""
+    return g_i / g_0 * saha_ratio(T, I - E_i + E_0, 1.0, 1.0)
+
+
+def lte_ratio_from_populations(T, I_Z, g_ZK, E_ZK):
+    """The same ratio per term of every stage but the highest, from the library's
+    own LTE populations: Phi_z times the Boltzmann fraction of term i over that
+    of the first term of stage z + 1."""
+    Phi = ovinta.population.saha_ionization_equation.Phi_Z(T, I_Z, g_ZK, E_ZK)
+    b_ZK = ovinta.population.boltzmann_distribution.n_ZK(T, g_ZK, E_ZK)
+    return [Phi[z] * b_ZK[z] / b_ZK[z + 1][0] for z in range(len(I_Z) - 1)]
+
+
 HYDROGEN = dict(I_Z=np.array([13.598434, 0.0]), g_ZK=[np.array([2.0, 8.0]), np.array([1.0])],
                 E_ZK=[np.array([0.0, 10.19880]), np.array([0.0])])
 
@@ -29,10 +45,22 @@ HYDROGEN = dict(I_Z=np.array([13.598434, 0.0]), g_ZK=[np.array([2.0, 8.0]), np.a
 def test_hydrogen(leaf, T):
     R_ZK = [np.array([1e-3, 2.5e-2]), np.zeros(0)]
     out = leaf.R_ZK(R_ZK, T, **HYDROGEN)
-    U_0 = 2.0 + 8.0 * np.exp(-10.19880 / (8.617333262e-05 * T))
-    Phi = saha_ratio(T, 13.598434, U_0, 1.0)
+    expected = [term_ratio(T, 13.598434, g, E, 1.0, 0.0) for g, E in [(2.0, 0.0), (8.0, 10.19880)]]
     assert len(out) == 2 and out[1].shape == (0,)
-    np.testing.assert_allclose(out[0], Phi * R_ZK[0], rtol=1e-7)
+    np.testing.assert_allclose(out[0], np.array(expected) * R_ZK[0], rtol=1e-7)
+
+
+def test_the_whole_stage_saha_ratio_holds_only_for_a_stage_that_is_its_ground_term():
+    # At 1e4 K the partition function of H I is 2.0008: the Saha ratio of the
+    # stage overstates recombination into n = 1 by that over 2, and into n = 2
+    # by about 3.5e4, the inverse of its Boltzmann fraction over n = 1's.
+    Phi = saha_ratio(1e4, 13.598434, 2.0 + 8.0 * np.exp(-10.19880 / (8.617333262e-05 * 1e4)), 1.0)
+    out = rr.R_ZK([np.ones(2)], 1e4, **HYDROGEN)[0]
+    np.testing.assert_allclose(Phi / out, [1.0004, 3.5e4], rtol=2e-2)
+    one_term = dict(I_Z=np.array([13.598434, 0.0]), g_ZK=[np.array([2.0]), np.array([1.0])],
+                    E_ZK=[np.array([0.0]), np.array([0.0])])
+    np.testing.assert_allclose(rr.R_ZK([np.ones(1)], 1e4, **one_term)[0], [saha_ratio(1e4, 13.598434, 2.0, 1.0)],
+                               rtol=1e-7)
 
 
 def test_both_leaves_give_identical_results():
@@ -72,44 +100,81 @@ def test_point_form(leaf):
     assert leaf.R_XZK([], np.zeros(0), **HYDROGEN) == []
 
 
-def test_saha_ratio_of_the_population_topic():
-    saha = getattr(getattr(ovinta.population, "saha_ionization_equation", None), "Phi_Z", None)
-    if saha is None:
-        pytest.skip("population topic not built")
-    Phi = saha(12000.0, **HYDROGEN)
-    out = rr.R_ZK([np.array([1.0, 3.0])], 12000.0, **HYDROGEN)
-    assert out[0].tolist() == [Phi[0] * 1.0, Phi[0] * 3.0]
+# A small ion whose stages all have excited terms, the first term of stage 1
+# not at 0 eV and not of weight 1.
+SYNTHETIC = dict(I_Z=np.array([7.5, 16.0, 0.0]),
+                 g_ZK=[np.array([1.0, 3.0, 5.0]), np.array([2.0, 4.0]), np.array([1.0, 5.0])],
+                 E_ZK=[np.array([0.0, 1.2, 4.5]), np.array([0.3, 2.0]), np.array([0.0, 3.0])])
 
 
 @pytest.mark.parametrize("leaf", LEAVES, ids=["radiative", "three_body"])
-@pytest.mark.parametrize("T", [1.0, 50.0, 200.0, 220.0])
-def test_below_the_overflow_of_the_saha_ratio_unionized_terms_stay_unrecombined(leaf, T):
-    # exp(I / (T k)) of hydrogen overflows below about 222 K: the Saha ratio is
-    # infinite. A term with no ionization gets no recombination (0, not the NaN
-    # of infinity times 0); a term with ionization gets the overflowed rate.
+@pytest.mark.parametrize("stages", [HYDROGEN, SYNTHETIC], ids=["hydrogen", "synthetic"])
+@pytest.mark.parametrize("T", [3000.0, 12000.0, 80000.0])
+def test_lte_ratio_of_the_population_topic(leaf, stages, T):
+    if getattr(ovinta, "population", None) is None:
+        pytest.skip("population topic not built")
+    R_ZK = [np.linspace(1.0, 3.0, len(g)) for g in stages["g_ZK"][:-1]]
+    expected = lte_ratio_from_populations(T, **stages)
+    out = leaf.R_ZK(R_ZK, T, **stages)
+    assert out[-1].shape == (0,)
+    for a, r, b in zip(out, R_ZK, expected):
+        np.testing.assert_allclose(a, r * b, rtol=1e-12)
+
+
+def test_terms_without_a_weight_or_a_stage_to_recombine_from():
+    # Rates past the listed terms of a stage have no weight to recombine into,
+    # and a stage above without terms has no first term to recombine from.
+    out = rr.R_ZK([np.ones(3), np.ones(2)], 1e4, np.array([5.0, 9.0, 0.0]),
+                  [np.ones(1), np.ones(2), np.zeros(0)], [np.zeros(1), np.array([0.0, 1.0]), np.zeros(0)])
+    assert out[0][0] > 0.0 and out[0][1:].tolist() == [0.0, 0.0]
+    assert out[1].tolist() == [0.0, 0.0]
+
+
+def log_oracle(T, I, g_i, E_i, R):
+    """ratio * R for hydrogen's first stage from logarithms, with the library's
+    stored h^2 and 2 pi m_e k, so that it stays finite where exp overflows."""
+    lam3_half = np.sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19)) ** 3 / 2
+    log_out = np.log(g_i / 1.0) + np.log(lam3_half) + (I - E_i) / (T * 8.617333262e-05) + np.log(R)
     with np.errstate(over="ignore"):
-        assert np.isinf(np.exp(13.598434 / (8.617333262e-05 * T)))
-    out = leaf.R_ZK([np.array([0.0, 1e-3, -0.0])], T, **HYDROGEN)
-    assert out[0][0] == 0.0 and out[0][2] == 0.0
-    assert np.signbit(out[0][2]) and not np.signbit(out[0][0])
-    assert out[0][1] == np.inf
-    point = leaf.R_XZK([[np.array([0.0, 1e-3])], [np.array([0.0, 1e-3])]], np.array([T, 8000.0]), **HYDROGEN)
-    assert point[0][0].tolist() == [0.0, np.inf]
-    assert np.isfinite(point[1][0]).all() and point[1][0][0] == 0.0 and point[1][0][1] > 0.0
+        return np.exp(log_out)
+
+
+@pytest.mark.parametrize("leaf", LEAVES, ids=["radiative", "three_body"])
+@pytest.mark.parametrize("T", [1.0, 50.0, 200.0, 220.0, 300.0])
+def test_below_the_overflow_of_the_saha_exponential_rates_come_from_logarithms(leaf, T):
+    # exp(I / (T k)) of hydrogen overflows below about 222 K. The rate into a
+    # term is still formed where it is representable (n = 1 at 220 K, n = 2
+    # from 200 K), is infinite only where it is not, and a term
+    # with no ionization gets no recombination (0 with its sign, not the NaN of
+    # infinity times 0).
+    rates = np.array([0.0, 1e-3, -0.0, 1e-3])
+    g = np.array([2.0, 2.0, 2.0, 8.0])
+    E = np.array([0.0, 0.0, 0.0, 10.19880])
+    stages = dict(I_Z=HYDROGEN["I_Z"], g_ZK=[g, np.ones(1)], E_ZK=[E, np.zeros(1)])
+    out = leaf.R_ZK([rates], T, **stages)[0]
+    assert out[0] == 0.0 and out[2] == 0.0
+    assert np.signbit(out[2]) and not np.signbit(out[0])
+    expected = log_oracle(T, 13.598434, g[1::2], E[1::2], rates[1::2])
+    assert (np.isinf(out[1::2]) == np.isinf(expected)).all() and np.isfinite(out[3]) == (T >= 200.0)
+    np.testing.assert_allclose(out[1::2], expected, rtol=1e-10)
+    with np.errstate(over="ignore"):
+        assert np.isinf(np.exp(13.598434 / (8.617333262e-05 * 220.0)))
+    assert np.isfinite(leaf.R_ZK([rates], 220.0, **stages)[0]).all()
+    point = leaf.R_XZK([[rates], [rates]], np.array([T, 8000.0]), **stages)
+    np.testing.assert_array_equal(point[0][0], out)
+    assert np.isfinite(point[1][0]).all() and point[1][0][1] > 0.0
 
 
 @pytest.mark.parametrize("leaf", LEAVES, ids=["radiative", "three_body"])
 @pytest.mark.parametrize("T", [230.0, 300.0, 5000.0])
-def test_finite_saha_ratios_multiply_every_rate_as_they_are(leaf, T):
-    saha = getattr(getattr(ovinta.population, "saha_ionization_equation", None), "Phi_Z", None)
-    if saha is None:
+def test_tiny_and_signed_rates(leaf, T):
+    if getattr(ovinta, "population", None) is None:
         pytest.skip("population topic not built")
-    Phi = saha(T, **HYDROGEN)[0]
-    assert np.isfinite(Phi)
+    ratio = lte_ratio_from_populations(T, **HYDROGEN)[0][0]
     rates = np.array([0.0, 1e-3, 2.5e-300, -0.0])
-    out = leaf.R_ZK([rates], T, **HYDROGEN)[0]
-    assert out.tolist() == [Phi * r for r in rates.tolist()]
-    assert np.signbit(out[3])
+    out = np.array([leaf.R_ZK([np.array([r, 0.0])], T, **HYDROGEN)[0][0] for r in rates])
+    np.testing.assert_allclose(out, ratio * rates, rtol=1e-12)
+    assert out[2] > 0.0 and np.signbit(out[3])
 
 
 @pytest.mark.parametrize("leaf, name", [(rr, "radiative_recombination"), (tb, "three_body_recombination")])

@@ -1,8 +1,9 @@
 #pragma once
-// Radiative recombination from stage z + 1 into the terms of stage z, from
-// the ionization rates R_ZK by the LTE balance with the Saha ratio Phi_z of
-// the stage: rates per unit electron density (cm3 s-1; multiply by N_e for
-// s-1).
+// Radiative recombination from the first term of stage z + 1 into each term i
+// of stage z, from the ionization rates R_ZK (photoionization under Planck's
+// law at the gas temperature without its stimulated-emission term) by the
+// LTE balance: R_ik n_i* / (N_e n_(z+1),0*). Rates per unit electron density
+// (cm3 s-1; multiply by N_e for s-1).
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
-// Three-body recombination from stage z + 1 into the terms of stage z, from
-// the ionization rates R_ZK by the LTE balance with the Saha ratio Phi_z of
-// the stage: rates per unit electron density (cm3 s-1; multiply by N_e for
-// s-1).
+// Three-body recombination from the first term of stage z + 1 into each term i
+// of stage z, from the ionization rates R_ZK (collisional-ionization rates) by
+// the LTE balance: R_ik n_i* / (N_e n_(z+1),0*). Rates per unit electron
+// density (cm3 s-1; multiply by N_e for s-1).
 
 #include <vector>
 
