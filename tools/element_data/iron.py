@@ -43,7 +43,7 @@ CMFGEN = source(
     "term energies (statistical-weight means of the NIST/Kurucz level energies of file "
     "f_to_s_term of 19 Apr 2023) as mapped onto the 89 terms in levels/derived/E_terms_Fe_II.csv; "
     "its collision file fe2_col.dat is the copy of Zhang & Pradhan (1995) used for grid B",
-    files=("levels/derived/E_terms_Fe_II.csv",))
+    files=("levels/derived/E_terms_Fe_II.csv", "levels/raw/cmfgen/FE_II_19apr23_f_to_s_term"))
 
 ZHANG_PRADHAN = source(
     "zhang_pradhan_1995", "Zhang & Pradhan (1995)",
@@ -64,10 +64,21 @@ TAYAL_ZATSARINNY = source(
     "same transitions, 1.0-1.6 times the given values",
     files=("collisions/derived/fe_ii_upsilon_gridA_near_TZ18.json",))
 
+KURUCZ = source(
+    "kurucz_gfall", "Kurucz (gfall)",
+    "R. L. Kurucz, line list gfall.dat: Fe II lines (wavelength, absorption oscillator "
+    "strength, weights and energies of both levels), as converted for the SIROCCO code "
+    "(levels/PROVENANCE.md)",
+    files=("levels/raw/kurucz/lines_simple_kur.txt",))
+CMFGEN_LEVELS = CMFGEN.files[1]
+KURUCZ_CM_PER_EV = 384.787 / 0.047714  # the list's eV scale: a6D 7/2 at 384.787 cm-1
+KURUCZ_MATCH_CM = 2.0
+KURUCZ_SKIPPED_TERMS = {84}
+
 # Citation roles of the docstrings: the term-data source (with what it gave),
 # the second and the third calculation.
-TERM_DATA = (f"{CMFGEN.citation} (CMFGEN term energies and collision data; oscillator "
-             "strengths are Kramers estimates from those energies)")
+TERM_DATA = (f"{CMFGEN.citation} (CMFGEN energies and collision data), {KURUCZ.citation} "
+             "(multiplet oscillator strengths; Kramers estimates elsewhere)")
 SECOND = ZHANG_PRADHAN.citation
 THIRD = TAYAL_ZATSARINNY.citation
 
@@ -343,7 +354,7 @@ F_SMALLEST, F_LARGEST = "0.0001011", "1.885"
 # Estimates stay strictly inside the stated extremes, which belong to the given
 # entries (6, 70) and (11, 87) alone; four significant digits.
 F_CLIP = ("0.0001012", "1.884")
-KRAMERS = ("f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / (1/n_i^2 - 1/n_j^2)^3 with "
+KRAMERS = ("hydrogenic (Kramers) value f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / (1/n_i^2 - 1/n_j^2)^3 with "
            "n* = (i+1) sqrt(Ry / (I - E)), i+1 = 2, Ry = 13.605693122994 eV, I and E of Fe II; "
            "rounded half up to four significant digits and clipped into [0.0001012, 1.884]")
 
@@ -362,18 +373,81 @@ def allowed(i: int, j: int) -> bool:
             and i in F_ROW_COUNTS)
 
 
+def kurucz_multiplets() -> tuple[dict[tuple[int, int], float], dict]:
+    """Term-to-term absorption oscillator strengths from the Kurucz lines of Fe II:
+    f(I -> J) = sum over the lines from a level l of term I to a level of term J
+    of g_l f, divided by the sum of g_l over all levels of term I.
+
+    Levels of a line are found by weight and energy among the CMFGEN levels of
+    the 89 terms (the CMFGEN term groups of E_terms_Fe_II.csv); a line whose
+    levels are not both found lies outside the model. Term 84 (e2G) is left
+    out: the source's term of that name is another term, 3.1 eV higher.
+    """
+    terms = {r["CMFGEN_groups"]: int(r["index"])
+             for r in csv.DictReader(io.StringIO(data().text(CMFGEN.files[0])))}
+    levels = []  # (g, E in cm-1, term)
+    for line in data().text(CMFGEN_LEVELS).splitlines():
+        m = re.match(r"(\S+)\[(\d+)/2\]\s+(\S+)\s+(\S+)", line)
+        if m and m[1] in terms and terms[m[1]] not in KURUCZ_SKIPPED_TERMS:
+            levels.append((int(float(m[3])), float(m[4]), terms[m[1]]))
+    G = {}
+    for g, _, k in levels:
+        G[k] = G.get(k, 0) + g
+    for k, total in G.items():
+        if total != weight(FE_II_LABELS[k]):
+            raise DataError(f"Fe II levels of term {k}: weights add up to {total}")
+
+    def term(E_eV: float, g: int):
+        E = E_eV * KURUCZ_CM_PER_EV
+        near = sorted((abs(E - e), k) for gg, e, k in levels
+                      if gg == g and abs(E - e) <= KURUCZ_MATCH_CM)
+        if len({k for _, k in near}) > 1:
+            ambiguous.add((E_eV, g))  # levels of two terms match: the line is not used
+            return None
+        return near[0][1] if near else None
+
+    ambiguous: set = set()
+    sums: dict[tuple[int, int], float] = {}
+    lines = 0
+    for line in data().text(KURUCZ.files[0]).splitlines():
+        fields = line.split()
+        if fields[:3] != ["Line", "26", "2"]:
+            continue
+        f, g_l, g_u, E_l, E_u = (float(fields[4]), int(fields[5]), int(fields[6]),
+                                 float(fields[7]), float(fields[8]))
+        i, j = term(E_l, g_l), term(E_u, g_u)
+        if i is None or j is None:
+            continue
+        if not i < j:
+            raise DataError(f"Fe II Kurucz line {fields[3]} A runs from term {i} down to {j}")
+        sums[(i, j)] = sums.get((i, j), 0.0) + g_l * f
+        lines += 1
+    multiplets = {p: s / G[p[0]] for p, s in sums.items()}
+    return multiplets, {"lines": lines, "term pairs": len(multiplets),
+                        "ambiguous levels": sorted(ambiguous)}
+
+
 def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
-    """The given entries, then per row the strongest allowed Kramers pairs up to
-    the row's count; afterwards each column that must hold an entry but holds
-    none takes the strongest pair that reaches it, in place of the weakest
+    """The given entries; then per row the allowed pairs up to the row's count:
+    the Kurucz multiplets first, strongest first, then the strongest Kramers
+    estimates. Afterwards each column that must hold an entry but holds none
+    takes the strongest pair that reaches it, in place of the weakest chosen
     estimate of that row whose column keeps another entry."""
     energy = [float(e) for e in E]
-    strength = {(i, j): kramers(energy[i], energy[j])
-                for i in range(K) for j in range(K) if allowed(i, j)}
+    multiplets, kurucz_record = kurucz_multiplets()
+    # Rank: multiplets before Kramers estimates, each by falling strength.
+    rank = {}
+    for i in range(K):
+        for j in range(K):
+            if allowed(i, j):
+                if (i, j) in multiplets:
+                    rank[(i, j)] = (0, -multiplets[(i, j)], j)
+                else:
+                    rank[(i, j)] = (1, -kramers(energy[i], energy[j]), j)
     chosen = {i: [j for (a, j) in F_GIVEN if a == i] for i in F_ROW_COUNTS}
     for i, count in F_ROW_COUNTS.items():
-        candidates = sorted((j for (a, j) in strength if a == i and j not in chosen[i]),
-                            key=lambda j: (-strength[(i, j)], j))
+        candidates = sorted((j for (a, j) in rank if a == i and j not in chosen[i]),
+                            key=lambda j: rank[(i, j)])
         chosen[i] += candidates[:count - len(chosen[i])]
         if len(chosen[i]) != count:
             raise DataError(f"Fe II f row {i}: {len(chosen[i])} pairs allowed, {count} needed")
@@ -381,19 +455,18 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
     def column_count(j):
         return sum(j in row for row in chosen.values())
 
-    needed = [j for j in range(K) if j not in F_ZERO_COLUMNS]
     moved = []
-    for j in needed:
-        if column_count(j):
+    for j in range(K):
+        if j in F_ZERO_COLUMNS or column_count(j):
             continue
         options = []
-        for (i, jj), s in strength.items():
+        for (i, jj) in rank:
             if jj != j:
                 continue
             removable = [c for c in chosen[i] if (i, c) not in F_GIVEN and column_count(c) > 1]
             if removable:
-                weakest = min(removable, key=lambda c: (strength[(i, c)], -c))
-                options.append((-s, i, weakest))
+                weakest = max(removable, key=lambda c: rank[(i, c)])
+                options.append((rank[(i, j)], i, weakest))
         if not options:
             raise DataError(f"Fe II f: no row can give column {j} an entry")
         _, i, weakest = min(options)
@@ -401,39 +474,52 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
         chosen[i].append(j)
         moved.append(f"{pair_key(i, weakest)} -> {pair_key(i, j)}")
 
-    entries, estimated = {}, []
+    entries = {}
+    estimated = {"multiplet": [], "kramers": []}
     low, high = dec(F_CLIP[0]), dec(F_CLIP[1])
-    clipped = {"low": 0, "high": 0}
+    clipped = {"multiplet": [], "kramers": []}
     for i in sorted(chosen):
         for j in sorted(chosen[i]):
             if (i, j) in F_GIVEN:
                 entries[(i, j)] = F_GIVEN[(i, j)]
                 continue
-            value = dec(round_sig(repr(strength[(i, j)]), 4))
-            if value < low:
-                value, clipped["low"] = low, clipped["low"] + 1
-            elif value > high:
-                value, clipped["high"] = high, clipped["high"] + 1
-            entries[(i, j)] = str(value)
-            estimated.append(pair_key(i, j))
+            kind = "multiplet" if (i, j) in multiplets else "kramers"
+            raw = multiplets[(i, j)] if kind == "multiplet" else kramers(energy[i], energy[j])
+            value = round_sig(repr(raw), 4)
+            if not low <= dec(value) <= high:
+                value = F_CLIP[0] if dec(value) < low else F_CLIP[1]
+                clipped[kind].append(pair_key(i, j))
+            entries[(i, j)] = value
+            estimated[kind].append(pair_key(i, j))
     check_f(entries)
+    clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 1.884]"
     record = {
         "origin": "mixed", "count": len(entries),
         "parts": [
             {"origin": "given", "count": len(F_GIVEN),
              "entries": [pair_key(*p) for p in sorted(F_GIVEN)]},
-            {"origin": "approximation", "count": len(estimated), "formula": KRAMERS,
-             "entries": estimated,
-             "clipped": {"to 0.0001012": clipped["low"], "to 1.884": clipped["high"]},
-             "selection": "no kept line list covers the Fe II term pairs; per row the allowed "
-                          "pairs (i < j, opposite parity, the row and column structure as fixed) "
-                          "with the largest Kramers values up to the row's count, then the swaps "
-                          "that give every column that must hold an entry one: " + "; ".join(moved)},
+            {"origin": "approximation", "source": KURUCZ.key, "count": len(estimated["multiplet"]),
+             "formula": "multiplet value from the line data: f(I -> J) = sum of g_l f over the "
+                        "lines between the levels of the two terms / sum of g_l over the levels "
+                        "of term I; " + clip_note,
+             "levels": "Kurucz line levels matched by weight and energy (within 2 cm-1, eV "
+                       "scale 384.787 cm-1 = 0.047714 eV) to the CMFGEN levels of the terms; "
+                       "term 84 (e2G) left out (the source's e2G is another term)",
+             "ambiguous levels (lines not used)": [
+                 f"{E} eV, g {g}" for E, g in kurucz_record["ambiguous levels"]],
+             "lines used": kurucz_record["lines"], "term pairs in the data": kurucz_record["term pairs"],
+             "entries": estimated["multiplet"], "clipped": clipped["multiplet"]},
+            {"origin": "approximation", "count": len(estimated["kramers"]), "formula": KRAMERS,
+             "entries": estimated["kramers"], "clipped": clipped["kramers"]},
         ],
+        "selection": "per row the allowed pairs (i < j, opposite parity, the fixed zero rows and "
+                     "columns) up to the row's count: multiplets from the line data first, "
+                     "strongest first, then the largest Kramers values; then the swaps that give "
+                     "every column that must hold an entry one: " + ("; ".join(moved) or "none"),
         "note": "structure (pairs per row, zero rows and columns, bounds, telling entries) as "
-                "fixed; the values of the estimates do not follow the stated distribution of the "
-                "published values over the decades: the Kramers formula between terms of "
-                "nearly equal effective principal quantum number mostly exceeds the upper bound",
+                "fixed; the distribution of the values over the decades, the number of distinct "
+                "values and the counts of spin- and L-changing entries follow from the estimates "
+                "and are not those of the published compilation",
     }
     return entries, record
 
