@@ -20,7 +20,8 @@ NIST_URL = "https://physics.nist.gov/asd"
 COOLING = "Gnat & Ferland (2012)"
 COOLING_URL = "(https://doi.org/10.1088/0067-0049/199/1/20)"
 TERM_DATA = ("Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) "
-             "(multiplet oscillator strengths; Kramers estimates elsewhere)")
+             "and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates "
+             "elsewhere)")
 SECOND, THIRD = "Zhang & Pradhan (1995)", "Tayal & Zatsarinny (2018)"
 
 LABELS = """

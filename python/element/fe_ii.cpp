@@ -20,14 +20,14 @@ void bind_fe_ii_Lambda_vs_T(py::module_ &m) {
 
 void bind_fe_ii_f_vs_T_KK(py::module_ &m) {
   ion::def_getter(m, "f_vs_T_KK", &data::f_vs_T_KK,
-                  "Fe II effective collision strengths by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) (multiplet oscillator strengths; Kramers estimates elsewhere), IRON project,\n"
+                  "Fe II effective collision strengths by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere), IRON project,\n"
                   "Zhang & Pradhan (1995), Tayal & Zatsarinny (2018).",
                   ion::body::f_vs_T_KK);
 }
 
 void bind_fe_ii_E_K(py::module_ &m) {
   ion::def_getter(m, "E_K", &data::E_K,
-                  "Fe II energies by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) (multiplet oscillator strengths; Kramers estimates elsewhere).",
+                  "Fe II energies by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere).",
                   ion::body::E_K);
 }
 
@@ -37,7 +37,7 @@ void bind_fe_ii_scalars(py::module_ &m) {
 
 void bind_fe_ii_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "Fe II oscillator strengths by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) (multiplet oscillator strengths; Kramers estimates elsewhere).",
+                  "Fe II oscillator strengths by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere).",
                   ion::body::f_KK);
 }
 
@@ -49,13 +49,13 @@ void bind_fe_ii_sigma_vs_nu_K(py::module_ &m) {
 
 void bind_fe_ii_n_K(py::module_ &m) {
   ion::def_getter(m, "n_K", &data::n_K,
-                  "Fe II principal quantum numbers by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) (multiplet oscillator strengths; Kramers estimates elsewhere).",
+                  "Fe II principal quantum numbers by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere).",
                   ion::body::n_K);
 }
 
 void bind_fe_ii_g_K(py::module_ &m) {
   ion::def_getter(m, "g_K", &data::g_K,
-                  "Fe II statistical weights by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) (multiplet oscillator strengths; Kramers estimates elsewhere).",
+                  "Fe II statistical weights by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere).",
                   ion::body::g_K);
 }
 
@@ -156,7 +156,7 @@ void bind_fe_ii_structure(py::module_ &m) {
 }  // namespace
 
 void bind_fe_ii(py::module_ &m) {
-  m.doc() = "Fe II data by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) (multiplet oscillator strengths; Kramers estimates elsewhere), Zhang & Pradhan (1995), Tayal & Zatsarinny (2018), IRON project, NIST\n"
+  m.doc() = "Fe II data by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere), Zhang & Pradhan (1995), Tayal & Zatsarinny (2018), IRON project, NIST\n"
             "(https://physics.nist.gov/asd), Gnat & Ferland (2012)\n"
             "(https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_fe_ii_Lambda_vs_T(m);

@@ -10,9 +10,10 @@ Published: the other energies (CMFGEN term energies), the grid-B collision
 strengths (Zhang & Pradhan 1995, IRON Project) and, as a stand-in for a
 calculation that is not public, the grid-A collision strengths (Tayal &
 Zatsarinny 2018), and the cooling efficiencies. Approximation: the oscillator
-strengths that are not given (no kept line list covers the Fe II term pairs):
-hydrogenic Kramers values from effective principal quantum numbers, clipped
-into the stated bounds. The cross sections are K empty tables of width 0.
+strengths that are not given: multiplet values summed from the fine-structure
+lines of Kurucz and, where those lack a pair, of Tayal & Zatsarinny (2018);
+hydrogenic Kramers values for the few pairs neither holds; all clipped into
+the stated bounds. The cross sections are K empty tables of width 0.
 
 Fe III. One term: placeholders, the ground term's weight and principal quantum
 number, the scalars (all given) and the published cooling efficiencies.
@@ -61,8 +62,10 @@ TAYAL_ZATSARINNY = source(
     "the levels of the lower-index term and summed over the other's, 7000, 9000, 12000 and "
     "17000 K interpolated linearly in log T, as mapped in "
     "collisions/derived/fe_ii_upsilon_gridA_near_TZ18.json. A stand-in: a calculation of the "
-    "same transitions, 1.0-1.6 times the given values",
-    files=("collisions/derived/fe_ii_upsilon_gridA_near_TZ18.json",))
+    "same transitions, 1.0-1.6 times the given values. Also its radiative transition "
+    "probabilities (340 levels), as distributed with Cloudy (Stout files fe_2_Tayal18)",
+    files=("collisions/derived/fe_ii_upsilon_gridA_near_TZ18.json",
+           "levels/raw/stout/fe_2_Tayal18.nrg", "levels/raw/stout/fe_2_Tayal18.tp"))
 
 KURUCZ = source(
     "kurucz_gfall", "Kurucz (gfall)",
@@ -72,15 +75,16 @@ KURUCZ = source(
     files=("levels/raw/kurucz/lines_simple_kur.txt",))
 CMFGEN_LEVELS = CMFGEN.files[1]
 KURUCZ_CM_PER_EV = 384.787 / 0.047714  # the list's eV scale: a6D 7/2 at 384.787 cm-1
-KURUCZ_MATCH_CM = 2.0
-KURUCZ_SKIPPED_TERMS = {84}
+LEVEL_MATCH_CM = 2.0
+LINE_DATA_SKIPPED_TERMS = {84}
+TZ18_LINES = TAYAL_ZATSARINNY.files[1:]
 
 # Citation roles of the docstrings: the term-data source (with what it gave),
 # the second and the third calculation.
-TERM_DATA = (f"{CMFGEN.citation} (CMFGEN energies and collision data), {KURUCZ.citation} "
-             "(multiplet oscillator strengths; Kramers estimates elsewhere)")
 SECOND = ZHANG_PRADHAN.citation
 THIRD = TAYAL_ZATSARINNY.citation
+TERM_DATA = (f"{CMFGEN.citation} (CMFGEN energies and collision data), {KURUCZ.citation} "
+             f"and {THIRD} (multiplet oscillator strengths; Kramers estimates elsewhere)")
 
 M = "55.845"
 A_H_SUN = "3.01995e-05"  # 10^-4.52 to six significant digits
@@ -373,75 +377,118 @@ def allowed(i: int, j: int) -> bool:
             and i in F_ROW_COUNTS)
 
 
-def kurucz_multiplets() -> tuple[dict[tuple[int, int], float], dict]:
-    """Term-to-term absorption oscillator strengths from the Kurucz lines of Fe II:
-    f(I -> J) = sum over the lines from a level l of term I to a level of term J
-    of g_l f, divided by the sum of g_l over all levels of term I.
+class TermLevels:
+    """The fine-structure levels of the 89 terms: the CMFGEN levels of each
+    term's CMFGEN group (E_terms_Fe_II.csv), with weight and energy in cm-1.
+    Term 84 (e2G) is left out: the source's term of that name is another term,
+    3.1 eV higher, so no line of it belongs to the model's e2G."""
 
-    Levels of a line are found by weight and energy among the CMFGEN levels of
-    the 89 terms (the CMFGEN term groups of E_terms_Fe_II.csv); a line whose
-    levels are not both found lies outside the model. Term 84 (e2G) is left
-    out: the source's term of that name is another term, 3.1 eV higher.
-    """
-    terms = {r["CMFGEN_groups"]: int(r["index"])
-             for r in csv.DictReader(io.StringIO(data().text(CMFGEN.files[0])))}
-    levels = []  # (g, E in cm-1, term)
-    for line in data().text(CMFGEN_LEVELS).splitlines():
-        m = re.match(r"(\S+)\[(\d+)/2\]\s+(\S+)\s+(\S+)", line)
-        if m and m[1] in terms and terms[m[1]] not in KURUCZ_SKIPPED_TERMS:
-            levels.append((int(float(m[3])), float(m[4]), terms[m[1]]))
-    G = {}
-    for g, _, k in levels:
-        G[k] = G.get(k, 0) + g
-    for k, total in G.items():
-        if total != weight(FE_II_LABELS[k]):
-            raise DataError(f"Fe II levels of term {k}: weights add up to {total}")
+    def __init__(self):
+        terms = {r["CMFGEN_groups"]: int(r["index"])
+                 for r in csv.DictReader(io.StringIO(data().text(CMFGEN.files[0])))}
+        self.levels = []  # (g, E in cm-1, term)
+        for line in data().text(CMFGEN_LEVELS).splitlines():
+            m = re.match(r"(\S+)\[(\d+)/2\]\s+(\S+)\s+(\S+)", line)
+            if m and m[1] in terms and terms[m[1]] not in LINE_DATA_SKIPPED_TERMS:
+                self.levels.append((int(float(m[3])), float(m[4]), terms[m[1]]))
+        self.G = {}
+        for g, _, k in self.levels:
+            self.G[k] = self.G.get(k, 0) + g
+        for k, total in self.G.items():
+            if total != weight(FE_II_LABELS[k]):
+                raise DataError(f"Fe II levels of term {k}: weights add up to {total}")
+        self.ambiguous: set = set()
 
-    def term(E_eV: float, g: int):
-        E = E_eV * KURUCZ_CM_PER_EV
-        near = sorted((abs(E - e), k) for gg, e, k in levels
-                      if gg == g and abs(E - e) <= KURUCZ_MATCH_CM)
-        if len({k for _, k in near}) > 1:
-            ambiguous.add((E_eV, g))  # levels of two terms match: the line is not used
+    def term(self, E: float, g: int):
+        """The term of a level of weight g at E cm-1: None where no level of
+        the model lies within LEVEL_MATCH_CM, or where levels of two terms do
+        (the line is then not used)."""
+        near = {k for gg, e, k in self.levels if gg == g and abs(E - e) <= LEVEL_MATCH_CM}
+        if len(near) > 1:
+            self.ambiguous.add((round(E, 1), g))
             return None
-        return near[0][1] if near else None
+        return near.pop() if near else None
 
-    ambiguous: set = set()
+
+def multiplets_from(lines, levels: TermLevels):
+    """Term-to-term absorption oscillator strengths from fine-structure lines
+    (E_l, g_l, E_u, g_u in cm-1, f): f(I -> J) = sum of g_l f over the lines
+    between the levels of term I and of term J, divided by the sum of the
+    weights of the levels of term I, the lower term. A line whose levels are not both found lies outside
+    the model; lines between terms of equal parity are not electric-dipole
+    lines and are left out."""
     sums: dict[tuple[int, int], float] = {}
-    lines = 0
+    used = 0
+    for E_l, g_l, E_u, g_u, f in lines:
+        i, j = levels.term(E_l, g_l), levels.term(E_u, g_u)
+        if i is None or j is None or odd(i) == odd(j):
+            continue  # outside the model, or not an electric-dipole line
+        # gf is the same in both directions: where the levels of two close terms
+        # interleave, a line's lower level may belong to the higher term.
+        pair = (min(i, j), max(i, j))
+        sums[pair] = sums.get(pair, 0.0) + g_l * f
+        used += 1
+    return {p: v / levels.G[p[0]] for p, v in sums.items()}, used
+
+
+def kurucz_lines():
     for line in data().text(KURUCZ.files[0]).splitlines():
         fields = line.split()
-        if fields[:3] != ["Line", "26", "2"]:
+        if fields[:3] == ["Line", "26", "2"]:
+            yield (float(fields[7]) * KURUCZ_CM_PER_EV, int(fields[5]),
+                   float(fields[8]) * KURUCZ_CM_PER_EV, int(fields[6]), float(fields[4]))
+
+
+def tayal_zatsarinny_lines():
+    """Absorption f of each transition from its A-value:
+    f = 1.49919e-16 lambda^2 (g_u / g_l) A, lambda = 1e8 / (E_u - E_l) A."""
+    levels = {}
+    for line in data().text(TZ18_LINES[0]).splitlines():
+        fields = line.split("\t")
+        if len(fields) == 4 and fields[0].isdigit():
+            levels[int(fields[0])] = (float(fields[1]), int(fields[2]))
+    for line in data().text(TZ18_LINES[1]).splitlines():
+        fields = line.split()
+        if len(fields) != 4 or fields[0] != "A":
             continue
-        f, g_l, g_u, E_l, E_u = (float(fields[4]), int(fields[5]), int(fields[6]),
-                                 float(fields[7]), float(fields[8]))
-        i, j = term(E_l, g_l), term(E_u, g_u)
-        if i is None or j is None:
+        (E_a, g_a), (E_b, g_b) = levels[int(fields[1])], levels[int(fields[2])]
+        if E_a == E_b:
             continue
-        if not i < j:
-            raise DataError(f"Fe II Kurucz line {fields[3]} A runs from term {i} down to {j}")
-        sums[(i, j)] = sums.get((i, j), 0.0) + g_l * f
-        lines += 1
-    multiplets = {p: s / G[p[0]] for p, s in sums.items()}
-    return multiplets, {"lines": lines, "term pairs": len(multiplets),
-                        "ambiguous levels": sorted(ambiguous)}
+        (E_l, g_l), (E_u, g_u) = sorted([(E_a, g_a), (E_b, g_b)])
+        wavelength = 1e8 / (E_u - E_l)
+        yield E_l, g_l, E_u, g_u, 1.49919e-16 * wavelength ** 2 * g_u / g_l * float(fields[3])
+
+
+def line_data_multiplets() -> tuple[dict[tuple[int, int], tuple[float, str]], dict]:
+    """Multiplet values of the term pairs: from the Kurucz lines where they hold
+    the pair, else from the Tayal & Zatsarinny transitions."""
+    levels = TermLevels()
+    kurucz, kurucz_used = multiplets_from(kurucz_lines(), levels)
+    tz18, tz18_used = multiplets_from(tayal_zatsarinny_lines(), levels)
+    multiplets = {p: (v, TAYAL_ZATSARINNY.key) for p, v in tz18.items()}
+    multiplets.update({p: (v, KURUCZ.key) for p, v in kurucz.items()})
+    record = {KURUCZ.key: {"lines used": kurucz_used, "term pairs": len(kurucz)},
+              TAYAL_ZATSARINNY.key: {"transitions used": tz18_used, "term pairs": len(tz18)},
+              "ambiguous levels (lines not used)": [f"{E} cm-1, g {g}"
+                                                    for E, g in sorted(levels.ambiguous)]}
+    return multiplets, record
 
 
 def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
     """The given entries; then per row the allowed pairs up to the row's count:
-    the Kurucz multiplets first, strongest first, then the strongest Kramers
-    estimates. Afterwards each column that must hold an entry but holds none
-    takes the strongest pair that reaches it, in place of the weakest chosen
-    estimate of that row whose column keeps another entry."""
+    the multiplets of the line data first, strongest first, then the strongest
+    Kramers estimates. Afterwards each column that must hold an entry but holds
+    none takes the strongest pair that reaches it, in place of the weakest
+    chosen estimate of that row whose column keeps another entry."""
     energy = [float(e) for e in E]
-    multiplets, kurucz_record = kurucz_multiplets()
+    multiplets, line_record = line_data_multiplets()
     # Rank: multiplets before Kramers estimates, each by falling strength.
     rank = {}
     for i in range(K):
         for j in range(K):
             if allowed(i, j):
                 if (i, j) in multiplets:
-                    rank[(i, j)] = (0, -multiplets[(i, j)], j)
+                    rank[(i, j)] = (0, -multiplets[(i, j)][0], j)
                 else:
                     rank[(i, j)] = (1, -kramers(energy[i], energy[j]), j)
     chosen = {i: [j for (a, j) in F_GIVEN if a == i] for i in F_ROW_COUNTS}
@@ -475,16 +522,19 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
         moved.append(f"{pair_key(i, weakest)} -> {pair_key(i, j)}")
 
     entries = {}
-    estimated = {"multiplet": [], "kramers": []}
+    kinds = (KURUCZ.key, TAYAL_ZATSARINNY.key, "kramers")
+    estimated = {kind: [] for kind in kinds}
+    clipped = {kind: [] for kind in kinds}
     low, high = dec(F_CLIP[0]), dec(F_CLIP[1])
-    clipped = {"multiplet": [], "kramers": []}
     for i in sorted(chosen):
         for j in sorted(chosen[i]):
             if (i, j) in F_GIVEN:
                 entries[(i, j)] = F_GIVEN[(i, j)]
                 continue
-            kind = "multiplet" if (i, j) in multiplets else "kramers"
-            raw = multiplets[(i, j)] if kind == "multiplet" else kramers(energy[i], energy[j])
+            if (i, j) in multiplets:
+                raw, kind = multiplets[(i, j)]
+            else:
+                raw, kind = kramers(energy[i], energy[j]), "kramers"
             value = round_sig(repr(raw), 4)
             if not low <= dec(value) <= high:
                 value = F_CLIP[0] if dec(value) < low else F_CLIP[1]
@@ -493,25 +543,33 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
             estimated[kind].append(pair_key(i, j))
     check_f(entries)
     clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 1.884]"
+    multiplet_formula = ("multiplet value from the line data: f(I -> J) = sum of g_l f over the "
+                         "lines between the levels of the two terms / sum of g_l over the levels "
+                         "of term I; " + clip_note)
+    levels_note = ("line levels matched by weight and energy (within 2 cm-1) to the CMFGEN levels "
+                   "of the terms; term 84 (e2G) left out (the source's e2G is another term)")
     record = {
         "origin": "mixed", "count": len(entries),
         "parts": [
             {"origin": "given", "count": len(F_GIVEN),
              "entries": [pair_key(*p) for p in sorted(F_GIVEN)]},
-            {"origin": "approximation", "source": KURUCZ.key, "count": len(estimated["multiplet"]),
-             "formula": "multiplet value from the line data: f(I -> J) = sum of g_l f over the "
-                        "lines between the levels of the two terms / sum of g_l over the levels "
-                        "of term I; " + clip_note,
-             "levels": "Kurucz line levels matched by weight and energy (within 2 cm-1, eV "
-                       "scale 384.787 cm-1 = 0.047714 eV) to the CMFGEN levels of the terms; "
-                       "term 84 (e2G) left out (the source's e2G is another term)",
-             "ambiguous levels (lines not used)": [
-                 f"{E} eV, g {g}" for E, g in kurucz_record["ambiguous levels"]],
-             "lines used": kurucz_record["lines"], "term pairs in the data": kurucz_record["term pairs"],
-             "entries": estimated["multiplet"], "clipped": clipped["multiplet"]},
+            {"origin": "approximation", "source": KURUCZ.key,
+             "count": len(estimated[KURUCZ.key]), "formula": multiplet_formula,
+             "levels": levels_note + "; the list's eV scale: 384.787 cm-1 = 0.047714 eV",
+             **line_record[KURUCZ.key],
+             "entries": estimated[KURUCZ.key], "clipped": clipped[KURUCZ.key]},
+            {"origin": "approximation", "source": TAYAL_ZATSARINNY.key,
+             "count": len(estimated[TAYAL_ZATSARINNY.key]),
+             "formula": multiplet_formula + "; f of a transition from its A-value, "
+                        "f = 1.49919e-16 lambda^2 [A] (g_u / g_l) A_ul; pairs the Kurucz lines "
+                        "do not hold",
+             "levels": levels_note, **line_record[TAYAL_ZATSARINNY.key],
+             "entries": estimated[TAYAL_ZATSARINNY.key],
+             "clipped": clipped[TAYAL_ZATSARINNY.key]},
             {"origin": "approximation", "count": len(estimated["kramers"]), "formula": KRAMERS,
              "entries": estimated["kramers"], "clipped": clipped["kramers"]},
         ],
+        "ambiguous levels (lines not used)": line_record["ambiguous levels (lines not used)"],
         "selection": "per row the allowed pairs (i < j, opposite parity, the fixed zero rows and "
                      "columns) up to the row's count: multiplets from the line data first, "
                      "strongest first, then the largest Kramers values; then the swaps that give "
