@@ -502,3 +502,20 @@ def test_nlte_step_with_all_eight_processes(T):
     scale = max(float(np.abs(x).max()) for x in n1)
     assert min(float(x.min()) for x in n1) >= -1e-9 * scale
     assert sum(float(x.sum()) for x in n1) == pytest.approx(1.0, rel=1e-9)
+
+
+def test_provenance_accounts_for_every_oscillator_strength(f):
+    """Every entry of f_KK is recorded once: given, or an estimate with its
+    formula (line-data multiplets with their source, else Kramers)."""
+    import json
+    import pathlib
+
+    record = json.loads((pathlib.Path(__file__).resolve().parent.parent / "provenance"
+                         / "elements.json").read_text())
+    parts = record["ions"]["fe_ii"]["getters"]["f_KK"]["parts"]
+    keys = [key for part in parts for key in part["entries"]]
+    assert len(keys) == len(set(keys)) == 645
+    assert {tuple(map(int, key.split(","))) for key in keys} == pairs_of(f)
+    given = [part for part in parts if part["origin"] == "given"]
+    assert [tuple(map(int, k.split(","))) for k in given[0]["entries"]] == sorted(F_GIVEN)
+    assert all(part["formula"] for part in parts if part["origin"] == "approximation")

@@ -26,13 +26,11 @@ import io
 import json
 import math
 import re
-from decimal import Decimal
 
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
-    Ion, Matrix,
-    Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain, round_sig,
-    same, scalars, source,
+    Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
+    round_sig, same, scalars, source,
 )
 
 # ---------------------------------------------------------------------------
@@ -352,14 +350,15 @@ F_GIVEN = {
     (24, 83): "0.1532", (25, 83): "0.1681", (26, 83): "0.1649", (27, 88): "0.1648",
     (28, 88): "0.1805", (30, 88): "0.1619", (83, 87): "0.0006261", (6, 70): "0.0001011",
 }
-# Rows whose every entry is given, and column 24, which holds only given entries.
+# Rows whose every entry is given (column 24, too, holds only given entries).
 F_COMPLETE_ROWS = {0, 11, 83}
 F_SMALLEST, F_LARGEST = "0.0001011", "1.885"
 # Estimates stay strictly inside the stated extremes, which belong to the given
 # entries (6, 70) and (11, 87) alone; four significant digits.
 F_CLIP = ("0.0001012", "1.884")
-KRAMERS = ("hydrogenic (Kramers) value f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / (1/n_i^2 - 1/n_j^2)^3 with "
-           "n* = (i+1) sqrt(Ry / (I - E)), i+1 = 2, Ry = 13.605693122994 eV, I and E of Fe II; "
+KRAMERS = ("hydrogenic (Kramers) value f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / "
+           "(1/n_i^2 - 1/n_j^2)^3 with n* = (i+1) sqrt(Ry / (I - E)), i+1 = 2, "
+           "Ry = 13.605693122994 eV, I and E of Fe II; "
            "rounded half up to four significant digits and clipped into [0.0001012, 1.884]")
 
 
@@ -602,7 +601,7 @@ def check_f(entries: dict) -> None:
     if values[0] != dec(F_SMALLEST) or values[1] == values[0] or \
             values[-1] != dec(F_LARGEST) or values[-2] == values[-1]:
         raise DataError("Fe II f: the stated extremes are not the only extremes")
-    if any(len(v.replace("0.", "").lstrip("0").replace(".", "")) > 4 for v in entries.values()):
+    if any(dec(round_sig(v, 4)) != dec(v) for v in entries.values()):
         raise DataError("Fe II f: a value has more than four significant digits")
 
 
