@@ -30,9 +30,19 @@ class Ion:
     n_K: bool  # has principal quantum numbers
     sigma: bool  # has photoionization cross sections
     nested: tuple = ()  # nested submodules holding f_KK in place of f_KK itself
+    sigma_empty: bool = False  # K cross-section tables, all of the fixed width 0
+
+    @property
+    def fixed_empty(self):
+        """The getters whose tables are typed with the fixed width 0."""
+        if self.K == 1:
+            return ["f_vs_T_KK"] + ["sigma_vs_nu_K"] * self.sigma
+        return ["sigma_vs_nu_K"] * self.sigma_empty
 
 
 IONS = [
+    Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True, sigma_empty=True),
+    Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True),
     Ion("h_i", "H I", 19, n_K=True, sigma=False,
         nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
     Ion("h_ii", "H II", 1, n_K=True, sigma=False),
@@ -258,6 +268,20 @@ def test_one_term_placeholders(ion, m):
     if ion.sigma:
         sigma = m.sigma_vs_nu_K()
         assert len(sigma) == 1 and sigma[0].shape == (2, 0)
+
+
+def test_fixed_width_empty_tables(ion, m):
+    """Tables typed with the fixed width 0 are all 2 x 0, and the signature the
+    binding library renders shows that width; run-time-width tables do not."""
+    for name in ("f_vs_T_KK", "sigma_vs_nu_K"):
+        if not hasattr(m, name):
+            continue
+        signature = getattr(m, name).__doc__.splitlines()[0]
+        if name in ion.fixed_empty:
+            assert '"[2, 0]"' in signature, signature
+            assert all(a.shape == (2, 0) for a in all_arrays(getattr(m, name)()))
+        else:
+            assert '"[2, 0]"' not in signature, signature
 
 
 # --- the shared temperature grid ----------------------------------------------

@@ -461,6 +461,20 @@ class CrossSections(Getter):
         ])
 
 
+@dataclass
+class EmptyCrossSections(Getter):
+    """Cross sections of an ion that has none for any of its K terms: K empty
+    tables of the fixed width 0 (Eigen::Matrix<double, 2, 0>), one per term."""
+
+    body = "sigma_vs_nu_K"
+    comment = ("Photoionization cross sections per term: no term has data, so every entry is an "
+               "empty table of fixed width 0 (2 x 0).")
+
+    def cxx(self, ion):
+        return (f"inline const std::vector<Eigen::Matrix<double, 2, 0>> {self.name}() {{\n"
+                f"  return detail::empty_fixed_tables_K({ion.K});\n}}")
+
+
 SCALARS = ("i", "Z", "M", "I", "A_H_sun")
 SCALAR_COMMENTS = {
     "i": "State of ionization (0 neutral, 1 singly ionized, ...).",

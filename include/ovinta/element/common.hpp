@@ -147,6 +147,12 @@ inline std::vector<Eigen::Matrix<double, 2, 0>> placeholder_tables_K() {
   return std::vector<Eigen::Matrix<double, 2, 0>>(1);
 }
 
+// K empty tables of the fixed width 0, one per term: the cross sections of an
+// ion that holds none for any of its terms.
+inline std::vector<Eigen::Matrix<double, 2, 0>> empty_fixed_tables_K(Eigen::Index K) {
+  return std::vector<Eigen::Matrix<double, 2, 0>>(static_cast<std::size_t>(K));
+}
+
 }  // namespace detail
 
 }  // namespace ovinta::element

@@ -1,0 +1,648 @@
+"""Iron: Fe II (89 LS terms) and Fe III (its ground term only).
+
+Fe II. Given: the 89 term labels; the weights (2S+1)(2L+1) of each label's
+term; the principal quantum numbers (the largest n of the configuration, with
+one exception); the scalars; eleven energies; the whole structure of the
+collision-strength and oscillator-strength tables (which pairs are filled, the
+two temperature grids, the per-row oscillator-strength counts, the zero rows
+and columns, the bounds) with their telling entries and stated extremes.
+Published: the other energies (CMFGEN term energies), the grid-B collision
+strengths (Zhang & Pradhan 1995, IRON Project) and, as a stand-in for a
+calculation that is not public, the grid-A collision strengths (Tayal &
+Zatsarinny 2018), and the cooling efficiencies. Approximation: the oscillator
+strengths that are not given: multiplet values summed from the fine-structure
+lines of Kurucz and, where those lack a pair, of Tayal & Zatsarinny (2018);
+hydrogenic Kramers values for the few pairs neither holds; all clipped into
+the stated bounds. The cross sections are K empty tables of width 0.
+
+Fe III. One term: placeholders, the ground term's weight and principal quantum
+number, the scalars (all given) and the published cooling efficiencies.
+"""
+
+from __future__ import annotations
+
+import csv
+import io
+import json
+import math
+import re
+
+from generate_elements import (
+    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
+    Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
+    round_sig, same, scalars, source,
+)
+
+# ---------------------------------------------------------------------------
+# Sources
+
+CMFGEN = source(
+    "hillier_miller_1998_fe_ii", "Hillier & Miller (1998)",
+    "D. J. Hillier & D. L. Miller 1998, ApJ 496, 407: atomic data of the CMFGEN code, Fe II "
+    "term energies (statistical-weight means of the NIST/Kurucz level energies of file "
+    "f_to_s_term of 19 Apr 2023) as mapped onto the 89 terms in levels/derived/E_terms_Fe_II.csv; "
+    "its collision file fe2_col.dat is the copy of Zhang & Pradhan (1995) used for grid B",
+    files=("levels/derived/E_terms_Fe_II.csv", "levels/raw/cmfgen/FE_II_19apr23_f_to_s_term"))
+
+ZHANG_PRADHAN = source(
+    "zhang_pradhan_1995", "Zhang & Pradhan (1995)",
+    "H. L. Zhang & A. K. Pradhan 1995, A&A 293, 953 (IRON Project VI): fine-structure effective "
+    "collision strengths of Fe II, as copied by CMFGEN (fe2_col.dat, 3000-30000 K) and, for "
+    "1000 K, by Cloudy's model atom of Verner et al. 1999; LS values averaged over the levels "
+    "of the lower-index term (of the upper term for (32,33) and (70,71)) and summed over the "
+    "other's, as mapped in collisions/derived/fe_ii_upsilon_gridB.json",
+    files=("collisions/derived/fe_ii_upsilon_gridB.json",))
+
+TAYAL_ZATSARINNY = source(
+    "tayal_zatsarinny_2018", "Tayal & Zatsarinny (2018)",
+    "S. S. Tayal & O. Zatsarinny 2018, PRA 98, 012706: B-spline R-matrix effective collision "
+    "strengths of Fe II (173 levels), as transcribed in PyNeb 1.1.32; LS values averaged over "
+    "the levels of the lower-index term and summed over the other's, 7000, 9000, 12000 and "
+    "17000 K interpolated linearly in log T, as mapped in "
+    "collisions/derived/fe_ii_upsilon_gridA_near_TZ18.json. A stand-in: a calculation of the "
+    "same transitions, 1.0-1.6 times the given values. Also its radiative transition "
+    "probabilities (340 levels), as distributed with Cloudy (Stout files fe_2_Tayal18)",
+    files=("collisions/derived/fe_ii_upsilon_gridA_near_TZ18.json",
+           "levels/raw/stout/fe_2_Tayal18.nrg", "levels/raw/stout/fe_2_Tayal18.tp"))
+
+KURUCZ = source(
+    "kurucz_gfall", "Kurucz (gfall)",
+    "R. L. Kurucz, line list gfall.dat: Fe II lines (wavelength, absorption oscillator "
+    "strength, weights and energies of both levels), as converted for the SIROCCO code "
+    "(levels/PROVENANCE.md)",
+    files=("levels/raw/kurucz/lines_simple_kur.txt",))
+CMFGEN_LEVELS = CMFGEN.files[1]
+KURUCZ_CM_PER_EV = 384.787 / 0.047714  # the list's eV scale: a6D 7/2 at 384.787 cm-1
+LEVEL_MATCH_CM = 2.0
+LINE_DATA_SKIPPED_TERMS = {84}
+TZ18_LINES = TAYAL_ZATSARINNY.files[1:]
+
+# Citation roles of the docstrings: the term-data source (with what it gave),
+# the second and the third calculation.
+SECOND = ZHANG_PRADHAN.citation
+THIRD = TAYAL_ZATSARINNY.citation
+TERM_DATA = (f"{CMFGEN.citation} (CMFGEN energies and collision data), {KURUCZ.citation} "
+             f"and {THIRD} (multiplet oscillator strengths; Kramers estimates elsewhere)")
+
+M = "55.845"
+A_H_SUN = "3.01995e-05"  # 10^-4.52 to six significant digits
+
+RYDBERG_EV = "13.605693122994"  # CODATA 2018
+
+
+def check_rise_and_fall(ion: str, values: list[str]) -> None:
+    """A cooling row rises (or stays) to its flat maximum and falls (or stays)
+    after it; its smallest value is the first."""
+    d = [dec(v) for v in values]
+    top = d.index(max(d))
+    if any(b < a for a, b in zip(d[:top], d[1:top + 1])) or \
+            any(b > a for a, b in zip(d[top:], d[top + 1:])):
+        raise DataError(f"{ion} cooling does not rise to one maximum and fall after it")
+    if min(d) != d[0]:
+        raise DataError(f"{ion} cooling: the smallest value is not the first")
+
+
+def cooling(ion: str, given: dict[int, str], stated_max: tuple[str, int, int]):
+    values, record = cooling_column(ion, given, stated_max=stated_max)
+    check_rise_and_fall(ion, values)
+    record["row 1"]["checks"].append("rises to the maximum and falls after it; smallest first")
+    return values, record
+
+
+# ---------------------------------------------------------------------------
+# Fe III
+
+FE_III_DOC = f"Fe III data by NIST ({NIST_URL})\n{COOLING.citation}({COOLING.url}).\n"
+
+
+def fe_iii() -> Ion:
+    text = "Fe III"
+    Lambda, Lambda_record = cooling(
+        "fe_iii", {0: "1.22e-20", 46: "3.88e-19", 91: "2.77e-18", 122: "3.68e-18",
+                   123: "3.68e-18", 138: "3.55e-18", 188: "2.48e-18"},
+        stated_max=("3.68e-18", 120, 125))
+    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
+    return Ion(
+        name="fe_iii", text=text, labels=["LS_Ar_3d6_5D"],
+        summary="the ground term 3d6 5D of doubly ionized iron (one term), continuum of Fe II.",
+        doc=FE_III_DOC,
+        getters=[
+            Cooling("Lambda_vs_T", cooling_doc(text), Lambda_record, values=Lambda),
+            Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
+            Vector("E_K", from_nist(text, "energies"), {**placeholder, "values": ["0"]},
+                   values=["0"]),
+            scalars({"i": "2", "Z": "26", "M": M, "I": "30.59894486405585", "A_H_sun": A_H_SUN}),
+            Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
+            CrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
+                          placeholder),
+            Vector("n_K", from_nist(text, "principal quantum numbers", line_break=True),
+                   {"origin": "given", "count": 1, "rule": "largest n of 3d6"}, values=["3"]),
+            Vector("g_K", from_nist(text, "statistical weights", line_break=True),
+                   {"origin": "given", "count": 1, "rule": "(2S+1)(2L+1) of 5D"}, values=["25"]),
+        ],
+    )
+
+
+# ---------------------------------------------------------------------------
+# Fe II: terms and level data
+
+FE_II_LABELS = """
+LS_Ar_3d6_5D_4s_a6D LS_Ar_3d7_a4F LS_Ar_3d6_5D_4s_a4D LS_Ar_3d7_a4P LS_Ar_3d7_a2G
+LS_Ar_3d7_a2P LS_Ar_3d7_a2H LS_Ar_3d7_a2D2 LS_Ar_3d6_3P2_4s_b4P LS_Ar_3d6_3H_4s_a4H
+LS_Ar_3d6_3F2_4s_b4F LS_Ar_3d5_4s2_a6S LS_Ar_3d6_3G_4s_a4G LS_Ar_3d6_3P2_4s_b2P LS_Ar_3d6_3H_4s_b2H
+LS_Ar_3d6_3F2_4s_a2F LS_Ar_3d6_3G_4s_b2G LS_Ar_3d6_3D_4s_b4D LS_Ar_3d7_b2F LS_Ar_3d6_1I_4s_a2I
+LS_Ar_3d6_1G2_4s_c2G LS_Ar_3d6_3D_4s_b2D LS_Ar_3d6_1S2_4s_a2S LS_Ar_3d6_1D2_4s_c2D LS_Ar_3d6_5D_4p_z6Do
+LS_Ar_3d6_5D_4p_z6Fo LS_Ar_3d6_5D_4p_z6Po LS_Ar_3d6_5D_4p_z4Fo LS_Ar_3d6_5D_4p_z4Do LS_Ar_3d6_1F_4s_c2F
+LS_Ar_3d6_5D_4p_z4Po LS_Ar_3d7_d2D1 LS_Ar_3d6_3P1_4s_c4P LS_Ar_3d6_3F1_4s_c4F LS_Ar_3d5_6S_4s_4p_3Po_z8Po
+LS_Ar_3d5_4s2_b4G LS_Ar_3d6_3P1_4s_c2P LS_Ar_3d6_3F1_4s_d2F LS_Ar_3d5_4s2_d4P LS_Ar_3d6_1G1_4s_d2G
+LS_Ar_3d6_3P2_4p_z4So LS_Ar_3d5_4s2_c4D LS_Ar_3d6_3P2_4p_y4Po LS_Ar_3d6_3H_4p_z4Go LS_Ar_3d6_3H_4p_z4Ho
+LS_Ar_3d6_3H_4p_z4Io LS_Ar_3d6_3P2_4p_z2Do LS_Ar_3d5_6S_4s_4p_3Po_y6Po LS_Ar_3d6_3F2_4p_y4Fo LS_Ar_3d6_3H_4p_z2Go
+LS_Ar_3d6_3P2_4p_y4Do LS_Ar_3d6_3H_4p_z2Io LS_Ar_3d6_3F2_4p_x4Do LS_Ar_3d6_3F2_4p_y4Go LS_Ar_3d6_3F2_4p_z2Fo
+LS_Ar_3d6_3P2_4p_z2Po LS_Ar_3d6_3F2_4p_y2Go LS_Ar_3d6_3H_4p_z2Ho LS_Ar_3d6_3G_4p_x4Go LS_Ar_3d6_3P2_4p_z2So
+LS_Ar_3d6_3G_4p_x4Fo LS_Ar_3d6_3G_4p_y4Ho LS_Ar_3d6_3F2_4p_y2Do LS_Ar_3d6_3G_4p_y2Ho LS_Ar_3d5_6S_4s_4p_3Po_x4Po
+LS_Ar_3d6_3G_4p_y2Fo LS_Ar_3d6_3G_4p_x2Go LS_Ar_3d6_1I_4p_z2Ko LS_Ar_3d6_3D_4p_w4Po LS_Ar_3d6_1G2_4p_x2Ho
+LS_Ar_3d6_3D_4p_w4Fo LS_Ar_3d6_3D_4p_w4Do LS_Ar_3d6_1G2_4p_x2Fo LS_Ar_3d6_1G2_4p_w2Go LS_Ar_3d6_3D_4p_y2Po
+LS_Ar_3d5_4s2_4F LS_Ar_3d6_1I_4p_w2Ho LS_Ar_3d6_1I_4p_y2Io LS_Ar_3d6_3D_4p_x2Do LS_Ar_3d6_3D_4p_w2Fo
+LS_Ar_3d6_1S2_4p_x2Po LS_Ar_3d5_4s2_2H LS_Ar_3d6_1D2_4p_v2Fo LS_Ar_3d6_5D_5s_e6D LS_Ar_3d6_3G_5s_e2G
+LS_Ar_3d6_1D2_4p_w2Do LS_Ar_3d6_1D2_4p_w2Po LS_Ar_3d5_6S_4s_4p_1Po_x6Po LS_Ar_3d6_5D_5s_e4D
+""".split()
+K = 89
+assert len(FE_II_LABELS) == K and len(set(FE_II_LABELS)) == K
+
+L_LETTERS = "SPDFGHIK"
+
+# Energies given as telling rows, in eV.
+E_GIVEN = {
+    0: "0", 1: "0.24799283037098357", 11: "2.8394013646328498", 24: "4.747789494955757",
+    34: "6.478814968059164", 42: "7.488847990953922", 43: "7.488969993150158",
+    45: "7.571311963573481", 83: "9.653295985002964", 84: "9.669105815368018",
+    88: "9.843762091664924",
+}
+FE_II_I = "16.1350762267808"
+
+
+def term_of(label: str) -> tuple[int, int, bool]:
+    """(2S+1, L, odd) of the term in a label's last token."""
+    m = re.fullmatch(r"[a-z]?([2468])([SPDFGHIK])(o?)[12]?", label.rsplit("_", 1)[1])
+    assert m, label
+    return int(m[1]), L_LETTERS.index(m[2]), bool(m[3])
+
+
+def weight(label: str) -> int:
+    multiplicity, L, _ = term_of(label)
+    return multiplicity * (2 * L + 1)
+
+
+def odd(k: int) -> bool:
+    return term_of(FE_II_LABELS[k])[2]
+
+
+def principal(label: str) -> int:
+    """The largest principal quantum number of the configuration; the 5s term
+    e2G (index 84) has 4."""
+    if label == "LS_Ar_3d6_3G_5s_e2G":
+        return 4
+    return max(int(t[0]) for t in label.split("_")[2:] if re.fullmatch(r"[345][spd]\d?", t))
+
+
+def fe_ii_energies() -> tuple[list[str], dict]:
+    rows = list(csv.DictReader(io.StringIO(data().text(CMFGEN.files[0]))))
+    if [r["label"] for r in rows] != FE_II_LABELS:
+        raise DataError("Fe II energies: the term list differs from the labels")
+    if any(int(r["g_spec"]) != weight(label) for r, label in zip(rows, FE_II_LABELS)):
+        raise DataError("Fe II energies: a source weight differs from the label rule")
+    values, published = [], []
+    for k, r in enumerate(rows):
+        if k in E_GIVEN:
+            values.append(E_GIVEN[k])
+        else:
+            values.append(r["E_CMFGEN_eV"])
+            published.append(k)
+    if not all(dec(a) < dec(b) for a, b in zip(values, values[1:])) or dec(values[-1]) >= dec(FE_II_I):
+        raise DataError("Fe II energies do not rise strictly below the ionization energy")
+    # The source's 3d6(3G)5s 2G lies 3.1 eV above the given e2G (index 84): it
+    # is another term, and the given energy is the only one used.
+    record = {
+        "origin": "mixed", "count": K,
+        "parts": [
+            {"origin": "given", "count": len(E_GIVEN), "entries": sorted(E_GIVEN),
+             "note": "the telling rows; index 84 (e2G) is not the source's 3d6(3G)5s 2G, "
+                     "which lies 3.1 eV higher"},
+            {"origin": "published", "source": CMFGEN.key, "count": len(published),
+             "entries": published, "column": "E_CMFGEN_eV", "rounding": "as written in the file"},
+        ],
+        "checks": ["rise strictly with the index", "below I"],
+    }
+    return values, record
+
+
+# ---------------------------------------------------------------------------
+# Fe II: effective collision strengths
+
+GRID_A = "1000 2000 3000 5000 7000 9000 10000 12000 15000 17000 20000".split()
+GRID_B = "1000 3000 5000 7000 10000 12000 15000 17000 20000 25000 35000".split()
+SET_A = list(range(18)) + [24, 25, 26, 27, 28]
+SEXTETS_A = [0, 11, 24, 25, 26]
+DOUBLETS_A = [4, 5, 6, 7, 13, 14, 15, 16]
+SET_B = [0, 1, 2, 3, 8, 9, 10, 12, 17, 24, 25, 26, 27, 28, 30, 32, 33, 40, 42, 43, 44, 45, 48,
+         50, 52, 53, 58, 60, 61, 68, 70, 71]
+
+COLLISIONS_GIVEN = {
+    (0, 1): ("A", "1.79 1.75 1.73 1.68 1.64 1.62 1.61 1.6 1.59 1.59 1.57"),
+    (0, 2): ("A", "10.4 9.57 8.78 7.68 7.0 6.59 6.45 6.23 5.98 5.84 5.66"),
+    (0, 24): ("A", "16.1 15.8 15.5 15.1 14.9 14.7 14.7 14.8 14.8 14.9 15.0"),
+    (27, 28): ("A", "6.72 6.76 6.78 6.82 6.85 6.87 6.87 6.87 6.87 6.86 6.82"),
+    (0, 30): ("B", "0.655 0.661 0.658 0.653 0.648 0.644 0.638 0.634 0.628 0.618 0.608"),
+    (32, 33): ("B", "0.638 0.682 0.802 0.963 1.21 1.35 1.51 1.6 1.69 1.78 1.82"),
+    (70, 71): ("B", "9.19 9.06 9.05 9.04 9.0 8.97 8.92 8.89 8.84 8.78 8.73"),
+}
+# Stated extremes: (grid, pair, column, value); each is the smallest or largest
+# value of its grid.
+EXTREMES = {
+    "A": {"min": ((9, 11), 0, "2.26e-05"), "max": ((11, 26), 10, "158")},
+    "B": {"min": ((45, 68), 5, "0.000563"), "max": ((9, 45), 10, "40.5")},
+}
+
+
+def grid_pairs() -> tuple[list[tuple[int, int]], list[tuple[int, int]]]:
+    a = [(i, j) for i in SET_A for j in SET_A if i < j
+         and not ({i, j} & set(SEXTETS_A) and {i, j} & set(DOUBLETS_A))]
+    a_set = set(a)
+    b = [(i, j) for i in SET_B for j in SET_B if i < j and (i, j) not in a_set]
+    assert len(a) == 213 and len(b) == 405
+    return sorted(a), sorted(b)
+
+
+def collision_grid(grid: str, pairs, src) -> tuple[dict, dict]:
+    published = json.loads(data().text(src.files[0]))
+    if set(published) != {pair_key(*p) for p in pairs}:
+        raise DataError(f"Fe II grid {grid}: the source's pairs differ from the pair rule")
+    tables, given_entries, differ = {}, [], []
+    for p in pairs:
+        values = [round_sig(repr(float(v)), 3) for v in published[pair_key(*p)]]
+        if p in COLLISIONS_GIVEN:
+            g, row = COLLISIONS_GIVEN[p]
+            assert g == grid
+            row = row.split()
+            if any(not same(a, b) for a, b in zip(values, row)):
+                differ.append(pair_key(*p))
+            values = row
+            given_entries.append(pair_key(*p))
+        tables[p] = values
+    extremes = []
+    for kind, (p, c, value) in EXTREMES[grid].items():
+        if not same(tables[p][c], value):
+            differ.append(f"{pair_key(*p)} at {(GRID_A if grid == 'A' else GRID_B)[c]} K")
+        tables[p][c] = value
+        extremes.append({"entry": pair_key(*p), "column": c, "value": value, "stated": kind})
+    flat = [dec(v) for row in tables.values() for v in row]
+    if min(flat) <= 0:
+        raise DataError(f"Fe II grid {grid}: a value is not positive")
+    for kind, (p, c, value) in EXTREMES[grid].items():
+        extreme = min(flat) if kind == "min" else max(flat)
+        if extreme != dec(value) or sum(1 for v in flat if v == extreme) != 1:
+            raise DataError(f"Fe II grid {grid}: the stated {kind} {value} is not the only {kind}")
+    record = {
+        "origin": "published", "source": src.key, "count": len(pairs), "columns": 11,
+        "T": GRID_A if grid == "A" else GRID_B,
+        "rounding": "three significant digits, half up",
+        "given": {"entries": given_entries, "extremes": extremes,
+                  "note": "stored as given; the source differs at: " + (", ".join(differ) or "none")},
+    }
+    return tables, record
+
+
+def fe_ii_collisions() -> tuple[list[Block], dict]:
+    a_pairs, b_pairs = grid_pairs()
+    a_tables, a_record = collision_grid("A", a_pairs, TAYAL_ZATSARINNY)
+    b_tables, b_record = collision_grid("B", b_pairs, ZHANG_PRADHAN)
+    a_record["status"] = ("near: a stand-in calculation of the same transitions (1.0-1.6 times "
+                          "the given rows); the calculation behind the given values is not public")
+    b_record["note"] = ("the weighting of 27 near-degenerate pairs is uncertain "
+                        "(collisions/README.md); the recommended lower-term weighting is used")
+    record = {
+        "origin": "mixed", "count": 618,
+        "parts": [dict(a_record, grid="A"), dict(b_record, grid="B")],
+        "rule": "grid A: pairs of set A (even terms 0-17, odd 24-28) but sextet-doublet pairs; "
+                "grid B: the other pairs of quartet and sextet terms of 3d7, 3d6 4s and 3d6 4p",
+        "empty": "the diagonal, every i > j and every other pair",
+    }
+    return [Block(GRID_A, a_tables), Block(GRID_B, b_tables)], record
+
+
+# ---------------------------------------------------------------------------
+# Fe II: oscillator strengths
+
+F_ROW_COUNTS = {
+    0: 5, 1: 22, 2: 12, 3: 17, 4: 10, 5: 27, 6: 24, 7: 30, 8: 29, 9: 16, 10: 28, 11: 6, 12: 28,
+    13: 20, 14: 22, 15: 29, 16: 26, 17: 27, 18: 28, 19: 10, 20: 25, 21: 21, 22: 11, 23: 19,
+    24: 2, 25: 2, 26: 2, 27: 5, 28: 4, 29: 16, 30: 4, 31: 15, 32: 9, 33: 11, 35: 11, 36: 10,
+    37: 10, 38: 6, 39: 8, 41: 6, 42: 1, 43: 1, 46: 2, 47: 1, 48: 2, 49: 2, 50: 1, 52: 1, 54: 3,
+    56: 2, 57: 1, 58: 2, 60: 2, 62: 1, 63: 1, 64: 1, 66: 2, 68: 1, 69: 1, 71: 1, 73: 1, 76: 1,
+    83: 1,
+}
+# Columns that hold no entry: every even term but eight, and the octet term 34.
+F_ZERO_COLUMNS = set(range(24)) | {29, 31, 32, 33, 34, 36, 37, 39}
+F_GIVEN = {
+    (0, 30): "0.0001915", (0, 46): "0.0001445", (0, 47): "0.0635", (0, 48): "0.0001164",
+    (0, 87): "0.0198", (11, 24): "0.0001035", (11, 26): "0.02187", (11, 28): "0.0002195",
+    (11, 47): "0.006169", (11, 64): "0.0008224", (11, 87): "1.885", (2, 24): "0.000597",
+    (24, 83): "0.1532", (25, 83): "0.1681", (26, 83): "0.1649", (27, 88): "0.1648",
+    (28, 88): "0.1805", (30, 88): "0.1619", (83, 87): "0.0006261", (6, 70): "0.0001011",
+}
+# Rows whose every entry is given (column 24, too, holds only given entries).
+F_COMPLETE_ROWS = {0, 11, 83}
+F_SMALLEST, F_LARGEST = "0.0001011", "1.885"
+# Estimates stay strictly inside the stated extremes, which belong to the given
+# entries (6, 70) and (11, 87) alone; four significant digits.
+F_CLIP = ("0.0001012", "1.884")
+KRAMERS = ("hydrogenic (Kramers) value f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / "
+           "(1/n_i^2 - 1/n_j^2)^3 with n* = (i+1) sqrt(Ry / (I - E)), i+1 = 2, "
+           "Ry = 13.605693122994 eV, I and E of Fe II; "
+           "rounded half up to four significant digits and clipped into [0.0001012, 1.884]")
+
+
+def kramers(E_i: float, E_j: float) -> float:
+    """Hydrogenic (Kramers) absorption oscillator strength between effective
+    principal quantum numbers; grows without bound as the terms approach."""
+    Ry, I = float(RYDBERG_EV), float(FE_II_I)
+    n_i, n_j = 2 * math.sqrt(Ry / (I - E_i)), 2 * math.sqrt(Ry / (I - E_j))
+    return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (n_i ** -2 - n_j ** -2) ** 3
+
+
+def allowed(i: int, j: int) -> bool:
+    return (i < j and odd(i) != odd(j) and j not in F_ZERO_COLUMNS and i != 34
+            and (j != 24 or (i, j) in F_GIVEN) and i not in F_COMPLETE_ROWS
+            and i in F_ROW_COUNTS)
+
+
+class TermLevels:
+    """The fine-structure levels of the 89 terms: the CMFGEN levels of each
+    term's CMFGEN group (E_terms_Fe_II.csv), with weight and energy in cm-1.
+    Term 84 (e2G) is left out: the source's term of that name is another term,
+    3.1 eV higher, so no line of it belongs to the model's e2G."""
+
+    def __init__(self):
+        terms = {r["CMFGEN_groups"]: int(r["index"])
+                 for r in csv.DictReader(io.StringIO(data().text(CMFGEN.files[0])))}
+        self.levels = []  # (g, E in cm-1, term)
+        for line in data().text(CMFGEN_LEVELS).splitlines():
+            m = re.match(r"(\S+)\[(\d+)/2\]\s+(\S+)\s+(\S+)", line)
+            if m and m[1] in terms and terms[m[1]] not in LINE_DATA_SKIPPED_TERMS:
+                self.levels.append((int(float(m[3])), float(m[4]), terms[m[1]]))
+        self.G = {}
+        for g, _, k in self.levels:
+            self.G[k] = self.G.get(k, 0) + g
+        for k, total in self.G.items():
+            if total != weight(FE_II_LABELS[k]):
+                raise DataError(f"Fe II levels of term {k}: weights add up to {total}")
+        self.ambiguous: set = set()
+
+    def term(self, E: float, g: int):
+        """The term of a level of weight g at E cm-1: None where no level of
+        the model lies within LEVEL_MATCH_CM, or where levels of two terms do
+        (the line is then not used)."""
+        near = {k for gg, e, k in self.levels if gg == g and abs(E - e) <= LEVEL_MATCH_CM}
+        if len(near) > 1:
+            self.ambiguous.add((round(E, 1), g))
+            return None
+        return near.pop() if near else None
+
+
+def multiplets_from(lines, levels: TermLevels):
+    """Term-to-term absorption oscillator strengths from fine-structure lines
+    (E_l, g_l, E_u, g_u in cm-1, f): f(I -> J) = sum of g_l f over the lines
+    between the levels of term I and of term J, divided by the sum of the
+    weights of the levels of term I, the lower term. A line whose levels are not both found lies outside
+    the model; lines between terms of equal parity are not electric-dipole
+    lines and are left out."""
+    sums: dict[tuple[int, int], float] = {}
+    used = 0
+    for E_l, g_l, E_u, g_u, f in lines:
+        i, j = levels.term(E_l, g_l), levels.term(E_u, g_u)
+        if i is None or j is None or odd(i) == odd(j):
+            continue  # outside the model, or not an electric-dipole line
+        # gf is the same in both directions: where the levels of two close terms
+        # interleave, a line's lower level may belong to the higher term.
+        pair = (min(i, j), max(i, j))
+        sums[pair] = sums.get(pair, 0.0) + g_l * f
+        used += 1
+    return {p: v / levels.G[p[0]] for p, v in sums.items()}, used
+
+
+def kurucz_lines():
+    for line in data().text(KURUCZ.files[0]).splitlines():
+        fields = line.split()
+        if fields[:3] == ["Line", "26", "2"]:
+            yield (float(fields[7]) * KURUCZ_CM_PER_EV, int(fields[5]),
+                   float(fields[8]) * KURUCZ_CM_PER_EV, int(fields[6]), float(fields[4]))
+
+
+def tayal_zatsarinny_lines():
+    """Absorption f of each transition from its A-value:
+    f = 1.49919e-16 lambda^2 (g_u / g_l) A, lambda = 1e8 / (E_u - E_l) A."""
+    levels = {}
+    for line in data().text(TZ18_LINES[0]).splitlines():
+        fields = line.split("\t")
+        if len(fields) == 4 and fields[0].isdigit():
+            levels[int(fields[0])] = (float(fields[1]), int(fields[2]))
+    for line in data().text(TZ18_LINES[1]).splitlines():
+        fields = line.split()
+        if len(fields) != 4 or fields[0] != "A":
+            continue
+        (E_a, g_a), (E_b, g_b) = levels[int(fields[1])], levels[int(fields[2])]
+        if E_a == E_b:
+            continue
+        (E_l, g_l), (E_u, g_u) = sorted([(E_a, g_a), (E_b, g_b)])
+        wavelength = 1e8 / (E_u - E_l)
+        yield E_l, g_l, E_u, g_u, 1.49919e-16 * wavelength ** 2 * g_u / g_l * float(fields[3])
+
+
+def line_data_multiplets() -> tuple[dict[tuple[int, int], tuple[float, str]], dict]:
+    """Multiplet values of the term pairs: from the Kurucz lines where they hold
+    the pair, else from the Tayal & Zatsarinny transitions."""
+    levels = TermLevels()
+    kurucz, kurucz_used = multiplets_from(kurucz_lines(), levels)
+    tz18, tz18_used = multiplets_from(tayal_zatsarinny_lines(), levels)
+    multiplets = {p: (v, TAYAL_ZATSARINNY.key) for p, v in tz18.items()}
+    multiplets.update({p: (v, KURUCZ.key) for p, v in kurucz.items()})
+    record = {KURUCZ.key: {"lines used": kurucz_used, "term pairs": len(kurucz)},
+              TAYAL_ZATSARINNY.key: {"transitions used": tz18_used, "term pairs": len(tz18)},
+              "ambiguous levels (lines not used)": [f"{E} cm-1, g {g}"
+                                                    for E, g in sorted(levels.ambiguous)]}
+    return multiplets, record
+
+
+def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
+    """The given entries; then per row the allowed pairs up to the row's count:
+    the multiplets of the line data first, strongest first, then the strongest
+    Kramers estimates. Afterwards each column that must hold an entry but holds
+    none takes the strongest pair that reaches it, in place of the weakest
+    chosen estimate of that row whose column keeps another entry."""
+    energy = [float(e) for e in E]
+    multiplets, line_record = line_data_multiplets()
+    # Rank: multiplets before Kramers estimates, each by falling strength.
+    rank = {}
+    for i in range(K):
+        for j in range(K):
+            if allowed(i, j):
+                if (i, j) in multiplets:
+                    rank[(i, j)] = (0, -multiplets[(i, j)][0], j)
+                else:
+                    rank[(i, j)] = (1, -kramers(energy[i], energy[j]), j)
+    chosen = {i: [j for (a, j) in F_GIVEN if a == i] for i in F_ROW_COUNTS}
+    for i, count in F_ROW_COUNTS.items():
+        candidates = sorted((j for (a, j) in rank if a == i and j not in chosen[i]),
+                            key=lambda j: rank[(i, j)])
+        chosen[i] += candidates[:count - len(chosen[i])]
+        if len(chosen[i]) != count:
+            raise DataError(f"Fe II f row {i}: {len(chosen[i])} pairs allowed, {count} needed")
+
+    def column_count(j):
+        return sum(j in row for row in chosen.values())
+
+    moved = []
+    for j in range(K):
+        if j in F_ZERO_COLUMNS or column_count(j):
+            continue
+        options = []
+        for (i, jj) in rank:
+            if jj != j:
+                continue
+            removable = [c for c in chosen[i] if (i, c) not in F_GIVEN and column_count(c) > 1]
+            if removable:
+                weakest = max(removable, key=lambda c: rank[(i, c)])
+                options.append((rank[(i, j)], i, weakest))
+        if not options:
+            raise DataError(f"Fe II f: no row can give column {j} an entry")
+        _, i, weakest = min(options)
+        chosen[i].remove(weakest)
+        chosen[i].append(j)
+        moved.append(f"{pair_key(i, weakest)} -> {pair_key(i, j)}")
+
+    entries = {}
+    kinds = (KURUCZ.key, TAYAL_ZATSARINNY.key, "kramers")
+    estimated = {kind: [] for kind in kinds}
+    clipped = {kind: [] for kind in kinds}
+    low, high = dec(F_CLIP[0]), dec(F_CLIP[1])
+    for i in sorted(chosen):
+        for j in sorted(chosen[i]):
+            if (i, j) in F_GIVEN:
+                entries[(i, j)] = F_GIVEN[(i, j)]
+                continue
+            if (i, j) in multiplets:
+                raw, kind = multiplets[(i, j)]
+            else:
+                raw, kind = kramers(energy[i], energy[j]), "kramers"
+            value = round_sig(repr(raw), 4)
+            if not low <= dec(value) <= high:
+                value = F_CLIP[0] if dec(value) < low else F_CLIP[1]
+                clipped[kind].append(pair_key(i, j))
+            entries[(i, j)] = value
+            estimated[kind].append(pair_key(i, j))
+    check_f(entries)
+    clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 1.884]"
+    multiplet_formula = ("multiplet value from the line data: f(I -> J) = sum of g_l f over the "
+                         "lines between the levels of the two terms / sum of g_l over the levels "
+                         "of term I; " + clip_note)
+    levels_note = ("line levels matched by weight and energy (within 2 cm-1) to the CMFGEN levels "
+                   "of the terms; term 84 (e2G) left out (the source's e2G is another term)")
+    record = {
+        "origin": "mixed", "count": len(entries),
+        "parts": [
+            {"origin": "given", "count": len(F_GIVEN),
+             "entries": [pair_key(*p) for p in sorted(F_GIVEN)]},
+            {"origin": "approximation", "source": KURUCZ.key,
+             "count": len(estimated[KURUCZ.key]), "formula": multiplet_formula,
+             "levels": levels_note + "; the list's eV scale: 384.787 cm-1 = 0.047714 eV",
+             **line_record[KURUCZ.key],
+             "entries": estimated[KURUCZ.key], "clipped": clipped[KURUCZ.key]},
+            {"origin": "approximation", "source": TAYAL_ZATSARINNY.key,
+             "count": len(estimated[TAYAL_ZATSARINNY.key]),
+             "formula": multiplet_formula + "; f of a transition from its A-value, "
+                        "f = 1.49919e-16 lambda^2 [A] (g_u / g_l) A_ul; pairs the Kurucz lines "
+                        "do not hold",
+             "levels": levels_note, **line_record[TAYAL_ZATSARINNY.key],
+             "entries": estimated[TAYAL_ZATSARINNY.key],
+             "clipped": clipped[TAYAL_ZATSARINNY.key]},
+            {"origin": "approximation", "count": len(estimated["kramers"]), "formula": KRAMERS,
+             "entries": estimated["kramers"], "clipped": clipped["kramers"]},
+        ],
+        "ambiguous levels (lines not used)": line_record["ambiguous levels (lines not used)"],
+        "selection": "per row the allowed pairs (i < j, opposite parity, the fixed zero rows and "
+                     "columns) up to the row's count: multiplets from the line data first, "
+                     "strongest first, then the largest Kramers values; then the swaps that give "
+                     "every column that must hold an entry one: " + ("; ".join(moved) or "none"),
+        "note": "structure (pairs per row, zero rows and columns, bounds, telling entries) as "
+                "fixed; the distribution of the values over the decades, the number of distinct "
+                "values and the counts of spin- and L-changing entries follow from the estimates "
+                "and are not those of the published compilation",
+    }
+    return entries, record
+
+
+def check_f(entries: dict) -> None:
+    pairs = set(entries)
+    if len(pairs) != 645:
+        raise DataError(f"Fe II f: {len(pairs)} entries")
+    for i, count in F_ROW_COUNTS.items():
+        if sum(1 for p in pairs if p[0] == i) != count:
+            raise DataError(f"Fe II f row {i}: wrong count")
+    if any(not (i < j and odd(i) != odd(j)) for i, j in pairs):
+        raise DataError("Fe II f: an entry breaks i < j or the parity rule")
+    columns = {j for _, j in pairs}
+    if columns != set(range(K)) - F_ZERO_COLUMNS:
+        raise DataError("Fe II f: the columns that hold entries differ from the fixed set")
+    if sum(1 for i, j in pairs if odd(i)) != 50:
+        raise DataError("Fe II f: not 50 entries from an odd lower term")
+    if {i for i, j in pairs if j == 24} != {2, 11}:
+        raise DataError("Fe II f: column 24 holds more than (2, 24) and (11, 24)")
+    values = sorted(dec(v) for v in entries.values())
+    if values[0] != dec(F_SMALLEST) or values[1] == values[0] or \
+            values[-1] != dec(F_LARGEST) or values[-2] == values[-1]:
+        raise DataError("Fe II f: the stated extremes are not the only extremes")
+    if any(dec(round_sig(v, 4)) != dec(v) for v in entries.values()):
+        raise DataError("Fe II f: a value has more than four significant digits")
+
+
+def fe_ii() -> Ion:
+    text = "Fe II"
+    Lambda, Lambda_record = cooling(
+        "fe_ii", {0: "1.22e-19", 46: "3.86e-18", 91: "4.26e-18", 122: "3.5e-18", 123: "3.5e-18",
+                  138: "3.05e-18", 188: "1.33e-18"},
+        stated_max=("4.72e-18", 64, 68))
+    E, E_record = fe_ii_energies()
+    blocks, collisions_record = fe_ii_collisions()
+    f, f_record = fe_ii_oscillator_strengths(E)
+    g = [str(weight(label)) for label in FE_II_LABELS]
+    n = [str(principal(label)) for label in FE_II_LABELS]
+    assert n.count("3") == 8 and n.count("4") == 79 and n.count("5") == 2
+    return Ion(
+        name="fe_ii", text=text, labels=FE_II_LABELS,
+        summary="89 LS terms of singly ionized iron.",
+        doc=(f"{text} data by {TERM_DATA}, {SECOND}, {THIRD}, IRON project, NIST\n({NIST_URL}), "
+             f"{COOLING.citation}\n({COOLING.url}).\n"),
+        getters=[
+            Cooling("Lambda_vs_T", cooling_doc(text), Lambda_record, values=Lambda),
+            Collisions("f_vs_T_KK", f"{text} effective collision strengths by {TERM_DATA}, "
+                       f"IRON project,\n{SECOND}, {THIRD}.", collisions_record, blocks=blocks),
+            Vector("E_K", cited(text, "energies", [TERM_DATA]), E_record, values=E),
+            scalars({"i": "1", "Z": "26", "M": M, "I": FE_II_I, "A_H_sun": A_H_SUN}),
+            Matrix("f_KK", cited(text, "oscillator strengths", [TERM_DATA]), f_record, entries=f),
+            EmptyCrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
+                               {"origin": "given", "count": K,
+                                "note": "no Fe II term has a cross section: K empty tables of "
+                                        "fixed width 0"}),
+            Vector("n_K", cited(text, "principal quantum numbers", [TERM_DATA]),
+                   {"origin": "given", "count": K,
+                    "rule": "the largest principal quantum number of the configuration; "
+                            "index 84 (e2G) has 4"}, values=n),
+            Vector("g_K", cited(text, "statistical weights", [TERM_DATA]),
+                   {"origin": "given", "count": K, "rule": "(2S+1)(2L+1) of the label's term"},
+                   values=g),
+        ],
+    )
+
+
+def ions() -> list[Ion]:
+    return [fe_ii(), fe_iii()]
