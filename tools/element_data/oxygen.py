@@ -24,12 +24,11 @@ from __future__ import annotations
 import csv
 import io
 import json
-import textwrap
 
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig, same,
-    scalars, source, temperature_grid,
+    scalars, source, temperature_grid, wrapped,
 )
 
 K = 51
@@ -129,10 +128,6 @@ TOPBASE = f"TOPBASE ({OPACITY.url})"
 COOLING_CITATION = "Gnat & Ferland (2011)"
 LINES_CITATION = "Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev & Froese Fischer 2002)"
 
-
-def wrapped(text: str, width: int = 79) -> str:
-    """A long first paragraph over several lines, each break in place of a blank."""
-    return "\n".join(textwrap.wrap(text, width, break_long_words=False, break_on_hyphens=False))
 
 
 def submodule_doc(text: str) -> str:
