@@ -26,7 +26,8 @@ def lte_oracle(ions, T, N_e):
     # N_(z+1) / N_z = 2 U_(z+1) / (U_z lambda^3 N_e) exp(-I_z / kT)
     stage = [1.0]
     for z in range(len(ions) - 1):
-        stage.append(stage[-1] * 2 * U[z + 1] / (U[z] * lam**3 * N_e) * np.exp(-I_Z[z] / (K_EV * T)))
+        ratio = 2 * U[z + 1] / (U[z] * lam**3 * N_e) * np.exp(-I_Z[z] / (K_EV * T))
+        stage.append(stage[-1] * ratio)
     total = sum(stage)
     return [s / total * g * np.exp(-E / (K_EV * T)) / u
             for s, g, E, u in zip(stage, g_ZK, E_ZK, U)]

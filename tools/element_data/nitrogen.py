@@ -259,7 +259,8 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
         else:
             Ys = [van_regemorter(i, j, f_KK.get((i, j), "0"), t) for t in T]
             origin[(i, j)] = "approximation"
-        q[(i, j)] = [round_sig(repr(float(rate(float(Y), i, j, float(t)))), Q_DIGITS) for Y, t in zip(Ys, T)]
+        q[(i, j)] = [round_sig(repr(float(rate(float(Y), i, j, float(t)))), Q_DIGITS)
+                     for Y, t in zip(Ys, T)]
     # Given values, then the stated range: the largest stated cell as given,
     # everything else clipped into [Q_MIN, Q_MAX]; the smallest cell holds Q_MIN.
     given = dict(Q_GIVEN)
@@ -303,7 +304,8 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
              "rule": "natural cubic spline of the scaled knots, Burgess-Tully descaling, summed "
                      "over every fine-structure level pair of the two terms (term 15 = the "
                      "2p2(3P)3d 2P, 4F, 2F and 4P levels)"},
-            {"origin": "approximation", "count": len(approx), "entries": [pair_key(*p) for p in approx],
+            {"origin": "approximation", "count": len(approx),
+             "entries": [pair_key(*p) for p in approx],
              "formula": REGEMORTER_FORMULA,
              "note": "pairs the stand-in lacks: every pair with a 4p term (18-23), which it does "
                      "not include, and the pairs it has no transition for"},
@@ -349,7 +351,8 @@ def n_star(k: int) -> float:
 
 def kramers(i: int, j: int) -> float:
     ni, nj = n_star(i), n_star(j)
-    return 32 / (3 * math.pi * math.sqrt(3)) / (ni ** 5 * nj ** 3) * (1 / ni ** 2 - 1 / nj ** 2) ** -3
+    return (32 / (3 * math.pi * math.sqrt(3)) / (ni ** 5 * nj ** 3)
+            * (1 / ni ** 2 - 1 / nj ** 2) ** -3)
 
 
 def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
@@ -367,7 +370,8 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     for r in rows:
         i, j = int(r["i"]), int(r["j"])
         value = r["f_NIST"] or r["f_CMFGEN"]
-        if not (F_ROWS[0] < i <= F_ROWS[1] and F_COLUMNS[0] <= j <= F_COLUMNS[1]) or (i, j) in entries:
+        inside = F_ROWS[0] < i <= F_ROWS[1] and F_COLUMNS[0] <= j <= F_COLUMNS[1]
+        if not inside or (i, j) in entries:
             continue
         if value and dec(value) > 0:
             published.append((-dec(value), i, j, round_sig(value, F_DIGITS)))

@@ -126,7 +126,8 @@ OPACITY = source(
 
 TOPBASE = f"TOPBASE ({OPACITY.url})"
 COOLING_CITATION = "Gnat & Ferland (2011)"
-LINES_CITATION = "Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev & Froese Fischer 2002)"
+LINES_CITATION = ("Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev & Froese "
+                  "Fischer 2002)")
 
 
 
@@ -203,7 +204,10 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
         i, j = int(r["i"]), int(r["j"])
         if not 1 <= i <= F_LAST_ROW or j >= K:
             continue
-        value, origin = (r["f_CMFGEN"], LINES.key) if r["f_CMFGEN"] else (r["f_NIST"], NIST_LINES.key)
+        if r["f_CMFGEN"]:
+            value, origin = r["f_CMFGEN"], LINES.key
+        else:
+            value, origin = r["f_NIST"], NIST_LINES.key
         if value and dec(value) > 0:
             candidates.append((-dec(value), i, j, round_sig(value, 4), origin))
     candidates.sort()
