@@ -276,11 +276,14 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
             if dec(v) > dec(top) or dec(v) < dec(Q_MIN) or dec(v) == 0:
                 clipped.append(f"{pair_key(*p)}@{COLLISION_T[c]}")
                 row[c] = top if dec(v) > dec(top) else Q_MIN
-    low = min((dec(v), p, c) for p, row in q.items() for c, v in enumerate(row))
-    lowest_set = False
-    if low[0] != dec(Q_MIN):
+    # The stated smallest value: where no cell reaches it, the weakest
+    # approximated cell takes it (published values stay as they are).
+    lowest_set = None
+    if min(dec(v) for row in q.values() for v in row) != dec(Q_MIN):
+        low = min((dec(v), p, c) for p, row in q.items() for c, v in enumerate(row)
+                  if origin[p] == "approximation" and (p, c) not in given)
         q[low[1]][low[2]] = Q_MIN
-        lowest_set = True
+        lowest_set = f"{pair_key(*low[1])}@{COLLISION_T[low[2]]}"
     if max(dec(v) for row in q.values() for v in row) != dec(top):
         raise DataError("N I collisions: the stated largest value is not the largest")
     tables = {p: [upsilon(v, p[0], p[1], float(t)) for v, t in zip(row, COLLISION_T)]
@@ -311,7 +314,7 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
                      "not include, and the pairs it has no transition for"},
         ],
         "clipped": {"range": [Q_MIN, top], "entries": clipped,
-                    "smallest set to the stated minimum": lowest_set},
+                    "weakest approximated cell set to the stated minimum": lowest_set},
         "empty": "every other entry (the diagonal, every i > j and every pair with a term from "
                  "24 on)",
     }
@@ -361,7 +364,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     remaining opposite-parity pairs, those inside the stated range first
     (strongest first), then the others (nearest the range first), until the
     count is reached; three significant digits, clipped into the
-    stated range; the weakest cell holds the stated minimum."""
+    stated range; the weakest hydrogenic cell holds the stated minimum."""
     rows = list(csv.DictReader(io.StringIO(data().text(N_LINES.files[0]))))
     top, top_pair = F_MAX
     entries = {(0, j): v for j, v in F_GROUND.items()}
@@ -405,9 +408,11 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
         if dec(v) > dec(top) or dec(v) < dec(F_MIN):
             clipped.append(pair_key(*p))
             entries[p] = top if dec(v) > dec(top) else F_MIN
-    weakest = min((dec(v), p) for p, v in entries.items())
+    # The stated smallest value: where no cell reaches it, the weakest
+    # hydrogenic cell takes it (published values stay as they are).
     lowest_set = None
-    if weakest[0] != dec(F_MIN):
+    if min(dec(v) for v in entries.values()) != dec(F_MIN):
+        weakest = min((dec(entries[p]), p) for p in hydrogenic)
         entries[weakest[1]] = F_MIN
         lowest_set = pair_key(*weakest[1])
     if len(entries) != F_COUNT:
@@ -433,7 +438,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
                      "digits"},
         ],
         "clipped": {"range": [F_MIN, top], "entries": clipped,
-                    "weakest cell set to the stated minimum": lowest_set},
+                    "weakest hydrogenic cell set to the stated minimum": lowest_set},
         "zero": "every other cell",
     }
     return entries, record
