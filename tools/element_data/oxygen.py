@@ -6,9 +6,9 @@ given as single entries: the collision-strength row of (0, 1), the ground row
 of the oscillator strengths, the stated extremes and the stated points of both
 cooling rows. The rest comes from the published tables read below:
 
-- collisions: Barklem's e + O I rate coefficients, converted to effective
-  collision strengths with the O I energies and weights below (the shared
-  data folder's derived table), four significant digits;
+- collisions: Barklem's e + O I rate coefficients, converted here to
+  effective collision strengths with the O I energies and weights below, four
+  significant digits (the shared data folder's own conversion must agree);
 - oscillator strengths: multiplet values of the CMFGEN O I line list (Opacity
   Project and Tachiev & Froese Fischer 2002), NIST where CMFGEN has none, four
   significant digits; the pair set beyond the ground row is chosen by a rule
@@ -24,6 +24,7 @@ from __future__ import annotations
 import csv
 import io
 import json
+import math
 
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
@@ -141,20 +142,68 @@ def submodule_doc(text: str) -> str:
 # O I tables
 
 
+# Barklem's states (1-based) -> terms; state 15 (2p3(2D)3s 1D) has no term here.
+BARKLEM_STATES = {**{s: s - 1 for s in range(1, 15)}, 16: 16, 17: 17, 18: 18, 19: 19}
+K_B = 8.617333262e-05  # eV K-1, as the collisional-excitation rate takes it
+C_RATE = 8.62913210858377e-06  # cm3 s-1 K^0.5
+
+
+def barklem_rates() -> dict[tuple[int, int], list[str]]:
+    """Rate coefficients (cm3 s-1) per pair of terms, one per grid temperature:
+    8 blocks headed by their temperature, row i holding the states i+1 to 19."""
+    rates: dict[tuple[int, int], list[str]] = {}
+    block = -1
+    for line in data().text(COLLISIONS.files[1]).splitlines():
+        fields = line.split()
+        if len(fields) == 2 and fields[1] == "K":
+            block += 1
+            if fields[0] != COLLISION_T[block]:
+                raise DataError(f"O I rates: block {block} is at {fields[0]} K")
+            state = 0
+            continue
+        if block < 0 or len(fields) < 2 or not all(_number(v) for v in fields[1:]):
+            continue
+        state += 1
+        for offset, value in enumerate(fields[1:], start=1):
+            lower, upper = BARKLEM_STATES.get(state), BARKLEM_STATES.get(state + offset)
+            if lower is not None and upper is not None:
+                rates.setdefault((lower, upper), []).append(value)
+    return rates
+
+
+def _number(text: str) -> bool:
+    try:
+        float(text)
+    except ValueError:
+        return False
+    return True
+
+
+def from_rate(q: str, i: int, j: int, T: str) -> str:
+    """Y = q g_i sqrt(T) exp((E_j - E_i)/(k T)) / C, four significant digits."""
+    dE = float(E_K[j]) - float(E_K[i])
+    Y = float(q) * float(G_K[i]) * math.sqrt(float(T)) * math.exp(dE / (float(T) * K_B)) / C_RATE
+    return round_sig(repr(Y), 4)
+
+
 def collision_tables() -> tuple[dict[tuple[int, int], list[str]], dict]:
-    """Effective collision strengths of the 153 pairs, four significant digits."""
-    published = json.loads(data().text(COLLISIONS.files[0]))
-    data().text(COLLISIONS.files[1])  # the rate coefficients the table was converted from
+    """Effective collision strengths of the 153 pairs, four significant digits,
+    from Barklem's rate coefficients; the shared data folder's conversion of the
+    same rates must agree."""
+    rates = barklem_rates()
+    converted = json.loads(data().text(COLLISIONS.files[0]))
     pairs = [(i, j) for a, i in enumerate(COLLISION_TERMS) for j in COLLISION_TERMS[a + 1:]]
     assert len(pairs) == 153
-    if set(published) != {pair_key(*p) for p in pairs}:
-        raise DataError("O I collisions: the table's pairs differ from the 153 pairs")
+    if set(rates) != set(pairs) or set(converted) != {pair_key(*p) for p in pairs}:
+        raise DataError("O I collisions: the pairs differ from the 153 pairs")
     tables = {}
     for p in pairs:
-        row = published[pair_key(*p)]
-        if len(row) != len(COLLISION_T):
-            raise DataError(f"O I collisions {p}: {len(row)} temperatures")
-        tables[p] = [round_sig(repr(float(v)), 4) for v in row]
+        if len(rates[p]) != len(COLLISION_T):
+            raise DataError(f"O I collisions {p}: {len(rates[p])} temperatures")
+        tables[p] = [from_rate(q, *p, T) for q, T in zip(rates[p], COLLISION_T)]
+        check = [round_sig(repr(float(v)), 4) for v in converted[pair_key(*p)]]
+        if tables[p] != check:
+            raise DataError(f"O I collisions {p}: {tables[p]} against {check}")
     zero = sorted(p for p, row in tables.items() if all(dec(v) == 0 for v in row))
     if zero != sorted(COLLISION_ZERO):
         raise DataError(f"O I collisions: all-zero pairs {zero}")
@@ -176,6 +225,7 @@ def collision_tables() -> tuple[dict[tuple[int, int], list[str]], dict]:
         "conversion": "Y = q g_i sqrt(T) exp((E_j - E_i)/(k T)) / 8.62913210858377e-06 with "
                       "the O I E_K and g_K, k = 8.617333262e-05 eV K-1",
         "rounding": "four significant digits, half up",
+        "cross-check": "equal to the rounded values of collisions/derived/o_i_upsilon.json",
         "given": {"entries": [pair_key(*p) for p in COLLISION_GIVEN],
                   "note": "row stored as given; it agrees with the source"},
         "all zero": [pair_key(*p) for p in COLLISION_ZERO],
