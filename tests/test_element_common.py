@@ -31,6 +31,7 @@ class Ion:
     sigma: bool  # has photoionization cross sections
     nested: tuple = ()  # nested submodules holding f_KK in place of f_KK itself
     sigma_empty: bool = False  # K cross-section tables, all of the fixed width 0
+    no_period: tuple = ()  # getters whose first docstring paragraph ends without "."
 
     @property
     def fixed_empty(self):
@@ -49,6 +50,10 @@ IONS = [
     Ion("mg_i", "Mg I", 70, n_K=False, sigma=True),
     Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True),
     Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True),
+    Ion("n_i", "N I", 59, n_K=True, sigma=True),
+    Ion("n_ii", "N II", 1, n_K=True, sigma=True, no_period=("n_K",)),
+    Ion("o_i", "O I", 51, n_K=True, sigma=True),
+    Ion("o_ii", "O II", 1, n_K=True, sigma=True, no_period=("n_K",)),
 ]
 
 BODIES = {
@@ -367,7 +372,7 @@ def test_docstrings(ion, m):
         first, blank, body = doc.partition("\n\n")
         assert blank and body == BODIES[name], name
         assert first.startswith(f"{ion.text} {WORDS[name]}"), name
-        assert first.endswith("."), name
+        assert first.endswith(".") != (name in ion.no_period), name
     assert registered_doc(m.E_K).endswith("- Axis 0: Term.\n  - Energy in eV.\n")
     for name, text in SCALAR_DOCS.items():
         assert registered_doc(getattr(m, name)) == text

@@ -37,6 +37,7 @@ import importlib
 import io
 import json
 import pathlib
+import re
 import sys
 import textwrap
 from dataclasses import dataclass, field
@@ -241,8 +242,20 @@ def plain(text: str, words: str) -> str:
     return f"{text} {words}."
 
 
-def cooling_doc(text: str, line_break: bool = False) -> str:
-    return (f"{text} cooling efficiency by {COOLING.citation}"
+def wrapped(text: str, width: int = 79) -> str:
+    """A long first paragraph over several lines, each break in place of a
+    blank, never inside an author-and-year citation ("Hillier & Miller
+    (1998)", "Cunto et al. (1993)")."""
+    keep = re.compile(r" (?=& )|(?<= &) | (?=\(\d{4}\))| (?=et al\.)|(?<= et) (?=al\.)")
+    lines = textwrap.wrap(keep.sub("\0", text), width, break_long_words=False,
+                          break_on_hyphens=False)
+    return "\n".join(line.replace("\0", " ") for line in lines)
+
+
+def cooling_doc(text: str, line_break: bool = False, citation: str = "") -> str:
+    """`citation` replaces the usual one where an ion's docstrings cite the
+    cooling tables by another year (the arXiv version of 2011)."""
+    return (f"{text} cooling efficiency by {citation or COOLING.citation}"
             f"{chr(10) if line_break else ''}({COOLING.url}).")
 
 
