@@ -6,8 +6,9 @@ steady state with every transition rate from the library. Prints the fraction
 of the element in each stage against time and at the end next to LTE, and, when
 matplotlib is installed, saves a figure of the populations against time.
 
-    python examples/nlte_populations.py               # table and figure
-    python examples/nlte_populations.py --no-figure   # table only
+    python examples/nlte_populations.py                      # table and figure
+    python examples/nlte_populations.py --no-figure          # table only
+    python examples/nlte_populations.py --element hydrogen   # another element
 """
 
 import os
@@ -18,7 +19,7 @@ import numpy as np
 import ovinta
 
 # ---------------------------------------------------------------- settings
-ELEMENT = "hydrogen"  # any key of STAGES whose ions are built
+ELEMENT = "oxygen"  # any key of STAGES whose ions are built (or --element NAME)
 T = 1.0e4  # gas temperature in K
 N_E = 1.0e8  # electron density in cm-3
 SPECTRUM = "sun_travin"  # any submodule of ovinta.spectrum
@@ -149,8 +150,8 @@ def rates(data, T, N_e, F_star):
 
 
 # ---------------------------------------------------------------- run
-def main(figure=True):
-    ions, data = element_data(ELEMENT)
+def main(element=ELEMENT, figure=True):
+    ions, data = element_data(element)
     F_star = getattr(ovinta.spectrum, SPECTRUM).F_lambda_vs_lambda()
     F_star[1] /= DISTANCE**2  # the spectra are given at 1 au
     R = rates(data, T, N_E, F_star)
@@ -166,8 +167,8 @@ def main(figure=True):
         history.append(n_ZK)
     fractions = np.array([[n.sum() for n in step] for step in history])
 
-    names = STAGES[ELEMENT]
-    print(f"{ELEMENT}: T = {T:g} K, N_e = {N_E:g} cm-3, {SPECTRUM} at {DISTANCE:g} au")
+    names = STAGES[element]
+    print(f"{element}: T = {T:g} K, N_e = {N_E:g} cm-3, {SPECTRUM} at {DISTANCE:g} au")
     print(f"{'t / s':>10}" + "".join(f"{name:>12}" for name in names))
     for k in range(0, len(t), 8):
         print(f"{t[k]:10.3g}" + "".join(f"{x:12.4e}" for x in fractions[k]))
@@ -177,7 +178,7 @@ def main(figure=True):
     print(f"{'stage':>10}{'NLTE':>12}{'LTE':>12}")
     for name, x, y in zip(names, fractions[-1], lte):
         print(f"{name:>10}{x:12.4e}{y:12.4e}")
-    if ELEMENT == "hydrogen":
+    if element == "hydrogen":
         # Cross-check: ionization of the ground term against the case-A
         # recombination coefficient 4.18e-13 (T / 1e4 K)^-0.7 cm3 s-1.
         alpha_A = 4.18e-13 * (T / 1e4) ** -0.7
@@ -185,11 +186,11 @@ def main(figure=True):
         print(f"case-A estimate of the neutral fraction: {N_E * alpha_A / (gamma + N_E * alpha_A):.4f}")
 
     if figure:
-        plot(t, history, fractions, names, ions)
+        plot(t, history, fractions, names, ions, element)
     return fractions[-1]
 
 
-def plot(t, history, fractions, names, ions):
+def plot(t, history, fractions, names, ions, element):
     try:
         import matplotlib
     except ImportError:
@@ -207,7 +208,7 @@ def plot(t, history, fractions, names, ions):
     ax.set_xlabel("time / s")
     ax.set_ylabel("population (fraction of the element)")
     ax.set_ylim(1e-16, 2)
-    ax.set_title(f"{ELEMENT}, T = {T:g} K, N_e = {N_E:g} cm-3, {SPECTRUM} at {DISTANCE:g} au", fontsize=9)
+    ax.set_title(f"{element}, T = {T:g} K, N_e = {N_E:g} cm-3, {SPECTRUM} at {DISTANCE:g} au", fontsize=9)
     ax.legend(fontsize=8)
     fig.tight_layout()
     fig.savefig(FIGURE, dpi=110)
@@ -215,4 +216,6 @@ def plot(t, history, fractions, names, ions):
 
 
 if __name__ == "__main__":
-    main(figure="--no-figure" not in sys.argv[1:] and not os.environ.get("OVINTA_EXAMPLE_NO_FIGURE"))
+    args = sys.argv[1:]
+    chosen = args[args.index("--element") + 1] if "--element" in args else ELEMENT
+    main(chosen, figure="--no-figure" not in args and not os.environ.get("OVINTA_EXAMPLE_NO_FIGURE"))
