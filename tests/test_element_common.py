@@ -30,9 +30,13 @@ class Ion:
     n_K: bool  # has principal quantum numbers
     sigma: bool  # has photoionization cross sections
     nested: tuple = ()  # nested submodules holding f_KK in place of f_KK itself
+    no_period: tuple = ()  # getters whose first docstring paragraph ends without a period
 
 
 IONS = [
+    Ion("c_i", "C I", 158, n_K=False, sigma=True, no_period=("sigma_vs_nu_K",)),
+    Ion("c_ii", "C II", 77, n_K=False, sigma=True),
+    Ion("c_iii", "C III", 1, n_K=False, sigma=True),
     Ion("h_i", "H I", 19, n_K=True, sigma=False,
         nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
     Ion("h_ii", "H II", 1, n_K=True, sigma=False),
@@ -340,7 +344,7 @@ def test_docstrings(ion, m):
         first, blank, body = doc.partition("\n\n")
         assert blank and body == BODIES[name], name
         assert first.startswith(f"{ion.text} {WORDS[name]}"), name
-        assert first.endswith("."), name
+        assert first.endswith(".") != (name in ion.no_period), name
     assert registered_doc(m.E_K).endswith("- Axis 0: Term.\n  - Energy in eV.\n")
     for name, text in SCALAR_DOCS.items():
         assert registered_doc(getattr(m, name)) == text

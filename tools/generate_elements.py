@@ -241,8 +241,10 @@ def plain(text: str, words: str) -> str:
     return f"{text} {words}."
 
 
-def cooling_doc(text: str, line_break: bool = False) -> str:
-    return (f"{text} cooling efficiency by {COOLING.citation}"
+def cooling_doc(text: str, line_break: bool = False, citation: str = "") -> str:
+    """`citation` replaces the default citation of the cooling tables (for
+    example the year of their preprint, where an element's docstrings use it)."""
+    return (f"{text} cooling efficiency by {citation or COOLING.citation}"
             f"{chr(10) if line_break else ''}({COOLING.url}).")
 
 
