@@ -390,9 +390,10 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
     Every entry lies in one of `rows`, in `columns` (of which exactly
     `n_columns` are used), above the diagonal with E_j > E_i, and inside
     `bounds`. Given entries first; then each row and column that still has no
-    entry gets its strongest candidate; the rest are filled strongest first.
-    Candidates are the term-to-term values of the line lists (first list that
-    has the pair), then Kramers values for parity-changing pairs.
+    entry gets its first candidate; then the rest up to `count`. Candidates
+    come in this order: the term-to-term values of each line list in turn (a
+    pair from the first list that has it), strongest first, then Kramers values
+    for parity-changing pairs, weakest first.
     """
     lo, hi = (dec(b) for b in bounds)
     K = len(labels)
@@ -425,8 +426,11 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
                 approximate[p] = (v, "approximation")
 
     def strongest(pool, keep):
+        """Published candidates strongest first; estimates weakest first, so that
+        lines no list holds carry as little weight as the counts allow."""
+        sign = 1 if pool is approximate else -1
         return sorted((p for p in pool if keep(p) and p not in entries),
-                      key=lambda p: (-dec(pool[p][0]), p))
+                      key=lambda p: (sign * dec(pool[p][0]), p))
 
     entries = dict(given)
     origin = {p: "given" for p in given}
@@ -483,12 +487,12 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
                       "entries": [pair_key(*p) for p in approx]})
     record = {
         "origin": "mixed", "count": count,
-        "rule": (f"given entries; then the strongest candidate of every row ({len(rows)}) and "
+        "rule": (f"given entries; then the first candidate of every row ({len(rows)}) and "
                  f"column ({n_columns}) without one; then the strongest remaining candidates "
                  f"in those columns up to {count}. Candidates: i < j with E_j > E_i in the "
                  f"allowed rows and columns, values within {bounds[0]} to {bounds[1]}; the values "
                  "of each line list in turn (a pair from the first list holding it), strongest "
-                 "first within a list, then Kramers values"),
+                 "first within a list, then Kramers values, weakest first"),
         "parts": parts,
         "zero": "every other entry, the diagonal and the lower triangle included",
     }
