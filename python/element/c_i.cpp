@@ -21,7 +21,7 @@ void bind_c_i_Lambda_vs_T(py::module_ &m) {
 void bind_c_i_f_vs_T_KK(py::module_ &m) {
   ion::def_getter(m, "f_vs_T_KK", &data::f_vs_T_KK,
                   "C I effective collision strengths by Wang, Zatsarinny & Bartschat (2013), van Regemorter (1962) (estimates),\n"
-                  "NIST (2013 lines; estimates where missing).",
+                  "NIST (2013 lines), Hillier & Miller (1998) (line strengths).",
                   ion::body::f_vs_T_KK);
 }
 
@@ -37,13 +37,13 @@ void bind_c_i_scalars(py::module_ &m) {
 
 void bind_c_i_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "C I oscillator strengths by NIST (2013 lines; estimates where missing).",
+                  "C I oscillator strengths by NIST (2013 lines), Hillier & Miller (1998) (estimates where missing).",
                   ion::body::f_KK);
 }
 
 void bind_c_i_sigma_vs_nu_K(py::module_ &m) {
   ion::def_getter(m, "sigma_vs_nu_K", &data::sigma_vs_nu_K,
-                  "C I photoionization cross sections by Luo & Pradhan (1989) (Opacity Project), TOPBASE\n"
+                  "C I photoionization cross sections by the Opacity Project (Seaton et al. 1987), TOPBASE\n"
                   "(http://cdsweb.u-strasbg.fr/topbase/topbase.html)",
                   ion::body::sigma_vs_nu_K);
 }
@@ -220,7 +220,7 @@ void bind_c_i_structure(py::module_ &m) {
 }  // namespace
 
 void bind_c_i(py::module_ &m) {
-  m.doc() = "C I data by Luo & Pradhan (1989) (Opacity Project), Wang, Zatsarinny & Bartschat (2013), van Regemorter (1962), NIST\n"
+  m.doc() = "C I data by the Opacity Project (Seaton et al. 1987), Hillier & Miller (1998), Wang, Zatsarinny & Bartschat (2013), van Regemorter (1962), NIST\n"
             "(https://physics.nist.gov/asd), TOPBASE\n"
             "(http://cdsweb.u-strasbg.fr/topbase/topbase.html), Gnat & Ferland (2011)\n"
             "(https://doi.org/10.1088/0067-0049/199/1/20).\n";

@@ -56,9 +56,9 @@ WANG_2013 = source(
     "descaled at the spline knots and mapped onto the C I terms (collisions/README.md)",
     files=("collisions/derived/c_i_upsilon_blockA.json",))
 OPACITY_C_I = source(
-    "opacity_project_c_i", "Luo & Pradhan (1989) (Opacity Project)",
-    "Opacity Project photoionization cross sections of C I (carbon sequence, Luo & Pradhan "
-    "1989) from TOPbase (Cunto et al. 1993, A&A 275, L5), rebuilt term by term from the "
+    "opacity_project_c_i", "the Opacity Project (Seaton et al. 1987)",
+    "Opacity Project photoionization cross sections of C I (the carbon-sequence calculation; "
+    "Seaton et al. 1987, J. Phys. B 20, 6363, for the project) from TOPbase (Cunto et al. 1993, A&A 275, L5), rebuilt term by term from the "
     "CMFGEN and SIROCCO copies as photoionization/README.md describes",
     files=("photoionization/derived/sigma_c_i.json",), url=TOPBASE_URL)
 OPACITY_C_II = source(
@@ -941,18 +941,19 @@ def c_i() -> Ion:
         "terms 146, 147, 149, 150, 151, 153: the place of one repeated column each, a "
         "reconstruction (the column count is certain, its position is not)"]
     first = OPACITY_C_I.citation
-    lines = "NIST (2013 lines; estimates where missing)"
+    lines = f"NIST (2013 lines), {CMFGEN_LINES.citation}"
     return Ion(
         name="c_i", text=text, labels=labels,
         summary="158 terms of neutral carbon, fine-structure levels of the low terms.",
-        doc=(f"{text} data by {first}, {WANG_2013.citation}, {VAN_REGEMORTER}, NIST\n"
+        doc=(f"{text} data by {first}, {CMFGEN_LINES.citation}, {WANG_2013.citation}, "
+             f"{VAN_REGEMORTER}, NIST\n"
              f"({NIST_URL}), TOPBASE\n({TOPBASE_URL}), {COOLING_CITATION}\n({COOLING.url}).\n"),
         getters=[
             Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
                     values=Lambda),
             Collisions("f_vs_T_KK",
                        f"{text} effective collision strengths by {WANG_2013.citation}, "
-                       f"{VAN_REGEMORTER} (estimates),\n{lines}.",
+                       f"{VAN_REGEMORTER} (estimates),\n{lines} (line strengths).",
                        {"origin": "mixed", "count": 1026, "columns": 11,
                         "block A": record_a, "block B": record_b,
                         "empty": "every other entry, [28][29] included (its table is at [29][28])"},
@@ -960,7 +961,8 @@ def c_i() -> Ion:
             Vector("E_K", f"{text} energies by NIST (2013 levels; estimates where missing).",
                    E_record, values=E),
             scalars({"i": "0", "Z": "6", "M": "12", "I": I_I, "A_H_sun": A_H_SUN}),
-            Matrix("f_KK", f"{text} oscillator strengths by {lines}.", f_record, entries=f),
+            Matrix("f_KK", f"{text} oscillator strengths by {lines} (estimates where missing).",
+                   f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {first}, TOPBASE\n"
                           f"({TOPBASE_URL})",
