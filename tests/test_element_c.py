@@ -3,7 +3,6 @@
 the tables, the order of the cross-section tables, the exact docstrings, and
 LTE and NLTE populations of the whole element from the shipped data."""
 
-import math
 import re
 
 import numpy as np
@@ -554,3 +553,43 @@ def test_nlte_step_with_every_process(T):
     assert min(float(n.min()) for n in n_next) >= -1e-9 * scale
     total = sum(float(n.sum()) for n in n_ZK)
     assert sum(float(n.sum()) for n in n_next) == pytest.approx(total, rel=1e-9)
+
+
+# --- estimated collision strengths ------------------------------------------------
+
+
+def van_regemorter(g_i, f, dE, T, ion):
+    """Y = (8 pi / sqrt 3) g_i f (Ry / dE) P(dE / kT), P = 0.276 e^y E1(y), at least
+    0.2 for ions (scipy's E1 as the independent oracle)."""
+    from scipy.special import exp1
+
+    y = dE / (T * K_EV)
+    P = 0.276 * np.exp(y) * exp1(y)
+    if ion:
+        P = np.maximum(P, 0.2)
+    return 8 * np.pi / np.sqrt(3) * g_i * f * (13.605693122994 / dE) * P
+
+
+@pytest.mark.parametrize("module, pairs, fixed, bounds, ion", [
+    ("c_i", block_b_pairs(), {(0, 39), (37, 57)}, (8.23e-15, 652), False),
+    ("c_ii", {(i, j) for i in range(24) for j in range(i + 1, 24)} - {(5, 10), (8, 10), (10, 13)},
+     {(0, 1), (0, 2), (22, 23)}, (0.00168, 1390), True),
+])
+def test_collision_estimates_follow_van_regemorter(module, pairs, fixed, bounds, ion):
+    """Where no table is published: van Regemorter's value from the ion's own
+    oscillator strength, 1 where f = 0, clipped into the stated bounds (and the
+    stated extremes placed in one column each)."""
+    pytest.importorskip("scipy")
+    m = getattr(ovinta.element, module)
+    tables, f, g, E = m.f_vs_T_KK(), m.f_KK(), m.g_K(), m.E_K()
+    checked = 0
+    for i, j in sorted(pairs - fixed):
+        T, Y = tables[i][j]
+        if f[i, j] == 0:
+            assert np.count_nonzero(Y != 1) <= 1, (i, j)  # 1, but for a placed extreme
+            continue
+        expected = np.clip(van_regemorter(g[i], f[i, j], E[j] - E[i], T, ion), *bounds)
+        inside = ~np.isin(Y, bounds)
+        np.testing.assert_allclose(Y[inside], expected[inside], rtol=5e-3, err_msg=str((i, j)))
+        checked += int(inside.sum())
+    assert checked > 100
