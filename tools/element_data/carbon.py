@@ -41,14 +41,16 @@ LEVELS = source(
     "(extracts of 2013-10-01 in the Stout format of the Cloudy code), weight-averaged per "
     "term and summed into term-to-term oscillator strengths as described in levels/README.md",
     files=("levels/derived/E_terms_C_I.csv", "levels/derived/f_multiplets_C_I.csv",
-           "levels/derived/f_multiplets_C_II.csv"),
+           "levels/derived/f_multiplets_C_II.csv", "levels/derived/term_map_C_I.csv",
+           "levels/derived/term_map_C_II.csv"),
     url=NIST_URL)
 CMFGEN_LINES = source(
     "cmfgen_carbon_lines", "Hillier & Miller (1998)",
     "D. J. Hillier & D. L. Miller 1998, ApJ 496, 407: atomic data of the CMFGEN code, C I "
     "oscillator strengths of R. Kurucz (2004) and C II oscillator strengths of Davey, Storey & "
     "Kisielius (2000), summed into term-to-term values (column f_CMFGEN)",
-    files=("levels/derived/f_multiplets_C_I.csv", "levels/derived/f_multiplets_C_II.csv"))
+    files=("levels/derived/f_multiplets_C_I.csv", "levels/derived/f_multiplets_C_II.csv",
+           "levels/derived/term_map_C_I.csv", "levels/derived/term_map_C_II.csv"))
 WANG_2013 = source(
     "wang_zatsarinny_bartschat_2013", "Wang, Zatsarinny & Bartschat (2013)",
     "Y. Wang, O. Zatsarinny & K. Bartschat 2013, PRA 87, 012704, with fine-structure values of "
@@ -409,10 +411,23 @@ def csv_rows(relative: str) -> list[dict]:
 # Oscillator strengths: given entries, then line lists, then Kramers
 
 
+def matched_terms(term_map: str, column: str) -> set[int]:
+    """Terms that a line list holds levels of their own for. A term without
+    levels there, or whose levels are also another term's (the C I 2p nf groups
+    and superlevels all stand for one CMFGEN group of 3012 levels), takes no
+    value from that list."""
+    rows = csv_rows(term_map)
+    users: dict[str, int] = {}
+    for r in rows:
+        if r[column]:
+            users[r[column]] = users.get(r[column], 0) + 1
+    return {int(r["index"]) for r in rows if r[column] and users[r[column]] == 1}
+
+
 def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, stage: int,
                          rows: set[int], columns: set[int], n_columns: int, count: int,
                          given: dict[tuple[int, int], str], bounds: tuple[str, str],
-                         line_lists: list[tuple[object, str]]) -> tuple[dict, dict]:
+                         line_lists: list[tuple]) -> tuple[dict, dict]:
     """The `count` nonzero entries of f_KK.
 
     Every entry lies in one of `rows`, in `columns` (of which exactly
@@ -430,11 +445,16 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
         return i in rows and j in columns and i < j and E[j] > E[i]
 
     lists: list[dict[tuple[int, int], tuple[str, str]]] = []
-    for (src, relative), column in line_lists:
+    unmatched = {}
+    for src, multiplets, term_map, column, levels in line_lists:
+        own = matched_terms(term_map, levels)
+        unmatched[src.key] = sorted(set(range(K)) - own)
         pool = {}
-        for r in csv_rows(relative):
+        for r in csv_rows(multiplets):
             p = (int(r["i"]), int(r["j"]))
             if p in given or any(p in q for q in lists) or not r[column] or not eligible(*p):
+                continue
+            if p[0] not in own or p[1] not in own:
                 continue
             v = round_sig(r[column], 3)
             if lo <= dec(v) <= hi:
@@ -503,12 +523,13 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
         raise DataError(f"{ion} f_KK: values run from {min(values)} to {max(values)}")
     parts = [{"origin": "given", "count": len(given),
               "entries": [pair_key(*p) for p in sorted(given)]}]
-    for src, _ in line_lists:
-        chosen = sorted(p for p in entries if origin[p] == src[0].key)
+    for src, _, _, column, _ in line_lists:
+        chosen = sorted(p for p in entries if origin[p] == src.key)
         if chosen:
-            parts.append({"origin": "published", "source": src[0].key, "count": len(chosen),
-                          "column": _, "entries": [pair_key(*p) for p in chosen],
-                          "rounding": "three significant digits, half up"})
+            parts.append({"origin": "published", "source": src.key, "count": len(chosen),
+                          "column": column, "entries": [pair_key(*p) for p in chosen],
+                          "rounding": "three significant digits, half up",
+                          "terms without levels of their own in this list": unmatched[src.key]})
     approx = sorted(p for p in entries if origin[p] == "approximation")
     if approx:
         parts.append({"origin": "approximation", "formula": KRAMERS_FORMULA, "count": len(approx),
@@ -933,7 +954,8 @@ def c_i() -> Ion:
     f, f_record = oscillator_strengths(
         "C I", [float(e) for e in E], labels, I_I, 0, rows, set(range(7, 158)), 135, 1073,
         C_I_F_GIVEN, ("5.5e-07", "2.13"),
-        [((LEVELS, LEVELS.files[1]), "f_NIST"), ((CMFGEN_LINES, CMFGEN_LINES.files[0]), "f_CMFGEN")])
+        [(LEVELS, LEVELS.files[1], LEVELS.files[3], "f_NIST", "NIST_levels"),
+         (CMFGEN_LINES, CMFGEN_LINES.files[0], CMFGEN_LINES.files[2], "f_CMFGEN", "CMFGEN_levels")])
     # Block A: every pair among the terms 0-37; the pair 28-29 stands at [29][28].
     pairs_a = sorted([(i, j) for i in range(38) for j in range(i + 1, 38) if (i, j) != (28, 29)]
                      + [(29, 28)])
@@ -1039,7 +1061,8 @@ def c_ii() -> Ion:
     f, f_record = oscillator_strengths(
         "C II", [float(e) for e in E], labels, I_II, 1, rows, columns, 69, 612, C_II_F_GIVEN,
         ("1.23e-07", "3.32"),
-        [((LEVELS, LEVELS.files[2]), "f_NIST"), ((CMFGEN_LINES, CMFGEN_LINES.files[1]), "f_CMFGEN")])
+        [(LEVELS, LEVELS.files[2], LEVELS.files[4], "f_NIST", "NIST_levels"),
+         (CMFGEN_LINES, CMFGEN_LINES.files[1], CMFGEN_LINES.files[3], "f_CMFGEN", "CMFGEN_levels")])
     # Every pair among the terms 0-23 but the three even S - odd S pairs, whose
     # collision strength vanishes in LS coupling.
     pairs = [(i, j) for i in range(24) for j in range(i + 1, 24)
