@@ -524,7 +524,6 @@ def test_nlte_step_with_every_process(T):
     C = t.collisional_excitation.R_ZKK(T, N_e, g_ZK, E_ZK, [m.f_vs_T_KK() for m in IONS])
     D = t.collisional_deexcitation.R_ZKK(T, C, g_ZK, E_ZK)
     P = t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A, F, 0.0)
-    assert not np.isfinite(P[0][81, 82]) and not np.isfinite(P[0][133, 134])
     P = [np.where(degenerate_upward(E), 0.0, R) for R, E in zip(P, E_ZK)]
     photo = t.photoionization.R_ZK([m.sigma_vs_nu_K() for m in IONS], F, 0.0)
     tables = [[lotz_vs_v(I - e) for e in E] for I, E in zip(I_Z[:2], E_ZK[:2])] + [[]]

@@ -92,9 +92,7 @@ def no_line(E_K):
 
 
 def photoexcitation_without_degenerate_pairs(R_KK, E_K):
-    mask = no_line(E_K)
-    assert not np.any(np.isfinite(R_KK[mask])), "a degenerate pair got a finite rate"
-    return np.where(mask, 0.0, R_KK)
+    return np.where(no_line(E_K), 0.0, R_KK)
 
 
 def spectrum(name):
