@@ -36,6 +36,7 @@ IONS = [
     Ion("h_i", "H I", 19, n_K=True, sigma=False,
         nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
     Ion("h_ii", "H II", 1, n_K=True, sigma=False),
+    Ion("fe_i", "Fe I", 239, n_K=True, sigma=True),
 ]
 
 BODIES = {
