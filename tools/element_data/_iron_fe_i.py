@@ -800,45 +800,71 @@ SIGMA_GIVEN = {
     117: [(0, "8.28921e+14", "1.667e-17"), (-1, "3.32588e+15", "8.034e-18")],
     156: [(-1, "3.32772e+15", "2.525e-18")],
 }
-# Stated extremes (term, frequency, cross section): each sits at the grid point
-# nearest to its frequency, which takes the stated frequency.
+# Stated extremes (term, frequency, cross section): the grid of the term passes
+# through the stated frequency.
 SIGMA_EXTREMES = [(68, "9.48955e+14", "1.007e-14"), (48, "5.8107e+14", "8.981e-26"),
                   (2, "3.43233e+15", "6.96024e-15"), (5, "1.58146e+15", "4.85041e-21")]
 SIGMA_0 = Decimal("7.91e-18")  # cm2, Kramers' threshold cross section of hydrogen
 
 
-def frequency_grid(family: str, N: int, first: str, last: str) -> tuple[list[str], int]:
+def fine_points(F: Decimal, L: Decimal, steps: int) -> tuple[list[Decimal], int]:
+    """steps + 1 points from F to L: steps of 0.0005 Ry, with as many 0.0007 Ry steps as
+    the span needs, spread evenly (never the first step), and the remainder on the last
+    step. Returns the points and the number of longer steps."""
+    short, long = (s * RY_HZ_GRID for s in STEP_RY["fine"])
+    excess = (L - F) - steps * short
+    if excess < -ROUNDING:
+        raise DataError(f"fine grid from {F}: {steps} steps do not fit")
+    n_long = max(0, int(excess // (long - short)))
+    if n_long > steps - 1:
+        raise DataError(f"fine grid from {F}: {steps} steps do not fit")
+    sizes = [short] * steps
+    for m in range(n_long):
+        sizes[1 + (2 * m + 1) * (steps - 1) // (2 * n_long)] = long
+    sizes[-1] += excess - n_long * (long - short)
+    points = [F]
+    for size in sizes:
+        points.append(points[-1] + size)
+    return points, n_long
+
+
+ROUNDING = Decimal("1e10")  # half a unit of the sixth digit of the largest frequencies
+
+
+def frequency_grid(family: str, N: int, first: str, last: str,
+                   anchor: str | None = None) -> tuple[list[str], int]:
     """N frequencies from `first` to `last` in steps of the family (in Ry, 1 Ry =
-    3.2898e15 s-1), 6 significant digits. Fine grids: steps of 0.0005 Ry, with as many
-    0.0007 Ry steps as the span needs spread evenly over the table (never the first step)
-    and the remainder on the last step. Returns the grid and the number of longer steps."""
+    3.2898e15 s-1), 6 significant digits; `anchor` a frequency that must be a grid point.
+    Fine grids are built by fine_points, in two pieces split at the anchor (the point
+    count of the first piece in proportion to its span); coarse grids are uniform, and
+    an anchor must fall on one of their points. Returns the grid and the number of
+    longer steps."""
     F, L = dec(first), dec(last)
-    short, long = (s * RY_HZ_GRID for s in (STEP_RY[family][0], STEP_RY[family][1] or 0))
     with localcontext() as ctx:
         ctx.prec = 40
         if family == "coarse":
+            short = STEP_RY["coarse"][0] * RY_HZ_GRID
             points = [F + k * short for k in range(N)]
             if not points[-1] <= COARSE_END < points[-1] + short:
                 raise DataError(f"coarse grid from {first} does not end at its last point")
-            if abs(points[-1] - L) > Decimal("1e10"):
+            if abs(points[-1] - L) > ROUNDING:
                 raise DataError(f"coarse grid from {first}: last point {points[-1]} != {last}")
+            if anchor is not None and min(abs(p - dec(anchor)) for p in points) > ROUNDING:
+                raise DataError(f"coarse grid from {first}: {anchor} is not a grid point")
             n_long = 0
-            steps = None
+        elif anchor is None:
+            points, n_long = fine_points(F, L, N - 1)
         else:
-            excess = (L - F) - (N - 1) * short
-            n_long = int(excess // (long - short))
-            if excess < 0 or n_long > N - 2:
-                raise DataError(f"fine grid from {first}: {N} points do not fit")
-            remainder = excess - n_long * (long - short)
-            steps = [short] * (N - 1)
-            for m in range(n_long):
-                steps[1 + (2 * m + 1) * (N - 2) // (2 * n_long)] = long
-            steps[-1] += remainder
-            points = [F]
-            for s in steps:
-                points.append(points[-1] + s)
+            A = dec(anchor)
+            k = int((A - F) / (L - F) * (N - 1))
+            below, long_below = fine_points(F, A, k)
+            above, long_above = fine_points(A, L, N - 1 - k)
+            points, n_long = below + above[1:], long_below + long_above
         grid = [round_sig(str(p), 6) for p in points]
     grid[0], grid[-1] = first, last
+    if anchor is not None:
+        column = min(range(N), key=lambda c: (abs(dec(grid[c]) - dec(anchor)), c))
+        grid[column] = anchor
     if not all(dec(a) < dec(b) for a, b in zip(grid, grid[1:])):
         raise DataError(f"grid from {first} does not rise")
     return grid, n_long
@@ -849,7 +875,7 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
     long_steps = all_steps = 0
     extremes = {k: (nu, s) for k, nu, s in SIGMA_EXTREMES}
     for k, (family, N, first, last) in SIGMA_TABLES.items():
-        nu, n_long = frequency_grid(family, N, first, last)
+        nu, n_long = frequency_grid(family, N, first, last, extremes.get(k, (None,))[0])
         if family == "fine":
             long_steps += n_long
             all_steps += N - 1
@@ -872,10 +898,7 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
             nu[column], sigma[column] = frequency, value
         if k in extremes:
             frequency, value = extremes[k]
-            column = min(range(N), key=lambda c: (abs(dec(nu[c]) - dec(frequency)), c))
-            nu[column], sigma[column] = frequency, value
-            if not all(dec(a) < dec(b) for a, b in zip(nu, nu[1:])):
-                raise DataError(f"Fe I cross sections {k}: the extreme breaks the rise")
+            sigma[nu.index(frequency)] = value
         tables[k] = (nu, sigma)
     record = {
         "origin": "mixed", "count": len(tables),
@@ -888,7 +911,8 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
              "extremes": {str(k): [nu, s] for k, nu, s in SIGMA_EXTREMES}},
             {"origin": "approximation",
              "formula": "grids: fine tables 0.0005 Ry steps with as many 0.0007 Ry steps as the "
-                        "span needs, spread evenly, the remainder on the last step; coarse "
+                        "span needs, spread evenly, the remainder on the last step (in two "
+                        "pieces meeting at a stated extreme's frequency); coarse "
                         "tables 0.001 Ry steps (1 Ry = 3.2898e15 s-1); 6 significant digits. "
                         "Values: Kramers sigma = 7.91e-18 cm2 n* (nu_1 / nu)^3 with nu_1 the "
                         "table's first frequency and n* = sqrt(Ry / (I - E)); 6 (fine) or 4 "
