@@ -251,6 +251,8 @@ def test_oscillator_strength_values_and_extremes(f):
     assert list(zip(*np.nonzero(f == 0.0001))) == [(10, 186)]
     assert sorted(values)[-5:] == [0.506, 0.521, 0.6043, 0.659, 0.7105]
     assert all(significant_digits(v) <= 4 for v in values)
+    decades = [(1e-4, 1e-3), (1e-3, 1e-2), (1e-2, 0.1), (0.1, 1.0)]
+    assert [int(((values >= a) & (values < b)).sum()) for a, b in decades] == [1167, 1210, 618, 81]
 
 
 def test_every_line_joins_even_and_odd_terms(f, labels):

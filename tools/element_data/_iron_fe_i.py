@@ -524,6 +524,38 @@ def clip(text: str, low: str, high: str) -> str:
     return low if dec(text) < dec(low) else high if dec(text) > dec(high) else text
 
 
+# How the 3076 values spread over the decades: (lower bound, upper bound, count).
+# The bounds of the estimated values keep the stated extremes the extremes.
+F_DECADES = [("0.0001", "0.001", 1167), ("0.001", "0.01", 1210), ("0.01", "0.1", 618),
+             ("0.1", F_HIGH, 81)]
+
+
+def spread_over_decades(entries: dict, estimated: list, E: list[str]) -> None:
+    """Kramers' values of a neutral atom with many terms per shell are far too large
+    (it gives one hydrogenic shell's whole strength to each term), so the estimates keep
+    only its order: ranked by Kramers' value, they fill the decades up to the stated
+    number of values in each, and inside a decade they are spaced evenly in log f."""
+    fixed = [v for p, v in entries.items() if p not in set(estimated)]
+    ranked = sorted(estimated, key=lambda p: (kramers_f(E[p[0]], E[p[1]]), p))
+    start = 0
+    with localcontext() as ctx:
+        ctx.prec = 40
+        for low, high, count in F_DECADES:
+            inside = sum(1 for v in fixed if dec(low) <= dec(v) < dec(high)
+                         or (high == F_HIGH and dec(v) >= dec(low)))
+            need = count - inside
+            if need < 0:
+                raise DataError(f"Fe I oscillator strengths: too many fixed values in [{low}, {high})")
+            a, b = dec(low), dec(high)
+            for r, p in enumerate(ranked[start:start + need]):
+                x = (Decimal(2 * r + 1) / (2 * need))
+                value = (a.ln() + x * (b.ln() - a.ln())).exp()
+                entries[p] = round_sig(str(value), F_DIGITS)
+            start += need
+    if start != len(ranked):
+        raise DataError("Fe I oscillator strengths: the decades do not hold every estimate")
+
+
 def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict]:
     odd = [is_odd(label) for label in LABELS]
     zero_collisions = set(collision_pairs()[1])
@@ -553,10 +585,7 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
         left[i] -= 1
         overlap += (i, j) in in_collisions
 
-    def estimate(i, j):
-        return round_sig(repr(kramers_f(E[i], E[j])), F_DIGITS)
-
-    # Every term that may be an upper term is one: an uncovered term takes its line
+        # Every term that may be an upper term is one: an uncovered term takes its line
     # from the lower term with room whose Kramers value is largest.
     covered = {j for _, j in entries}
     coverage = []
@@ -566,7 +595,7 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
         if not rows_free:
             raise DataError(f"Fe I oscillator strengths: no row left for upper term {j}")
         i = max(rows_free, key=lambda r: (kramers_f(E[r], E[j]), -r))
-        entries[(i, j)] = clip(estimate(i, j), F_LOW, F_HIGH)
+        entries[(i, j)] = ""  # valued below
         coverage.append((i, j))
         left[i] -= 1
         overlap += (i, j) in in_collisions
@@ -590,7 +619,7 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
                 break
             if (i, j) in in_collisions and overlap >= F_OVERLAP:
                 continue
-            entries[(i, j)] = clip(estimate(i, j), F_LOW, F_HIGH)
+            entries[(i, j)] = ""  # valued below
             estimated.append((i, j))
             left[i] -= 1
             overlap += (i, j) in in_collisions
@@ -600,8 +629,8 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
         raise DataError(f"Fe I oscillator strengths: {overlap} pairs share a collision table")
     counts = [sum(1 for p in entries if p[0] == i) for i in range(F_ROWS)]
     assert counts == F_ROW_COUNTS and len(entries) == 3076
-    clipped = sorted(p for p in published + estimated
-                     if entries[p] in (F_LOW, F_HIGH))
+    clipped = sorted(p for p in published if entries[p] in (F_LOW, F_HIGH))
+    spread_over_decades(entries, estimated, E)
     record = {
         "origin": "mixed", "count": len(entries),
         "rule": "given entries; then NIST multiplet values (strongest first) on pairs that keep "
@@ -610,7 +639,7 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
                 "be an upper term and is not yet, then pairs whose n* differ by at least one "
                 "(strongest first), then the others (widest apart first); pairs of the collision "
                 f"block only up to {F_OVERLAP} shared pairs; pairs with an all-zero collision "
-                f"table never; values of {F_DIGITS} significant digits, clipped into "
+                f"table never; published values of {F_DIGITS} significant digits, clipped into "
                 f"[{F_LOW}, {F_HIGH}] so that the stated extremes stay the extremes",
         "parts": [
             {"origin": "given", "count": len(F_GIVEN),
@@ -619,8 +648,11 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
              "count": len(published), "entries": [pair_key(*p) for p in sorted(published)],
              "rounding": f"{F_DIGITS} significant digits, half up"},
             {"origin": "approximation",
-             "formula": "Kramers: f = 32/(3 sqrt(3) pi) / (n_i^5 n_j^3 (1/n_i^2 - 1/n_j^2)^3), "
-                        "n* = sqrt(Ry / (I - E))",
+             "formula": "ranked by Kramers' f = 32/(3 sqrt(3) pi) / (n_i^5 n_j^3 (1/n_i^2 - "
+                        "1/n_j^2)^3), n* = sqrt(Ry / (I - E)), the estimates fill the decades "
+                        "[1e-4, 1e-3), [1e-3, 1e-2), [1e-2, 0.1), [0.1, 0.5] up to the stated "
+                        "1167, 1210, 618 and 81 values of each, evenly spaced in log f inside a "
+                        f"decade; {F_DIGITS} significant digits",
              "count": len(estimated), "entries": [pair_key(*p) for p in sorted(estimated)]},
         ],
         "clipped": [pair_key(*p) for p in clipped],
