@@ -10,13 +10,14 @@ extremes. Everything else is filled by the rules written out below, each
 recorded in provenance/elements.json:
 
 - energies: NIST term energies where they keep the strict rise with the index,
-  otherwise a hydrogenic estimate or the midpoint of the neighbours;
-- oscillator strengths: NIST multiplet values, otherwise Kramers' hydrogenic
-  value, on the pairs the row counts and parity allow;
+  otherwise a hydrogenic estimate or values spaced evenly between the neighbours;
+- oscillator strengths: NIST multiplet values, otherwise estimates in the order
+  of Kramers' hydrogenic values, on the pairs the row counts and parity allow;
 - collision strengths: row 0 at 3000-10000 K from an R-matrix calculation (via
-  a published model atom), otherwise van Regemorter's formula, or 1 for a pair
-  without an oscillator strength; all-zero tables where the multiplicities of
-  the two terms differ by 4 or more;
+  a published model atom, held at its 10000 K value above), otherwise van
+  Regemorter's formula, or 1 for a pair without an oscillator strength;
+  all-zero tables where the multiplicities of the two terms differ by 4 or
+  more, each term with its own multiplicity;
 - photoionization cross sections: Kramers' nu^-3 form on each table's own grid.
 
 The one public element module of iron is tools/element_data/iron.py; this file
@@ -392,8 +393,8 @@ E_DIGITS = 12  # significant digits of the published term energies
 
 def energies() -> tuple[list[str], dict]:
     """Given values; then NIST values where they rise strictly between the value below and
-    the next given value; otherwise I - Ry/n^2 where that keeps the rise, or else the
-    midpoint of the two neighbours."""
+    the next given value; otherwise I - Ry/n^2 where that keeps the rise, or else evenly
+    between the neighbours (the midpoint for a single term)."""
     rows = list(csv.DictReader(io.StringIO(data().text(NIST_FE_I.files[0]))))
     if [r["label"] for r in rows] != LABELS:
         raise DataError("Fe I energies: the file's labels differ from STRUCTURE")
@@ -415,22 +416,32 @@ def energies() -> tuple[list[str], dict]:
             taken.append(k)
         elif k in published:
             rejected.append(k)
-    hydrogenic, midpoint = [], []
+    hydrogenic, between = [], []
     n_K = [principal_quantum_number(k, label) for k, label in enumerate(LABELS)]
     with localcontext() as ctx:
         ctx.prec = 40
         for k in range(1, K):
             if k in values:
                 continue
-            lower = dec(values[k - 1])
+            lower = next(dec(values[m]) for m in range(k - 1, -1, -1) if m in values)
             upper = next((dec(values[m]) for m in range(k + 1, K) if m in values), I)
             estimate = dec(round_sig(str(I - RY_EV / n_K[k] ** 2), E_DIGITS))
             if lower < estimate < upper:
                 values[k] = str(estimate)
                 hydrogenic.append(k)
-            else:
-                values[k] = round_sig(str((lower + upper) / 2), E_DIGITS)
-                midpoint.append(k)
+        # The rest, run by run, evenly between the neighbours of the run (a single term:
+        # the midpoint of its neighbours).
+        k = 1
+        while k < K:
+            if k in values:
+                k += 1
+                continue
+            end = next(m for m in range(k, K) if m in values)
+            lower, upper = dec(values[k - 1]), dec(values[end])
+            for r, m in enumerate(range(k, end), start=1):
+                values[m] = round_sig(str(lower + r * (upper - lower) / (end - k + 1)), E_DIGITS)
+                between.append(m)
+            k = end
     result = [values[k] for k in range(K)]
     if not all(dec(a) < dec(b) for a, b in zip(result, result[1:])) or dec(result[-1]) >= I:
         raise DataError("Fe I energies do not rise strictly below I")
@@ -439,7 +450,8 @@ def energies() -> tuple[list[str], dict]:
         "origin": "mixed", "count": K,
         "rule": "given values; NIST values that lie strictly between the value below and the next "
                 "given value; otherwise the hydrogenic estimate I - Ry/n^2 (n = n_K) where it keeps "
-                f"the strict rise, else the midpoint of the neighbours; estimates rounded to "
+                f"the strict rise, else evenly spaced between the neighbours (the midpoint for a "
+                f"single term); estimates rounded to "
                 f"{E_DIGITS} significant digits",
         "parts": [
             {"origin": "given", "count": len(E_GIVEN), "entries": sorted(E_GIVEN)},
@@ -447,8 +459,10 @@ def energies() -> tuple[list[str], dict]:
              "count": len(taken), "entries": taken},
             {"origin": "approximation", "formula": "I - Ry/n^2, Ry = 13.605693122994 eV",
              "count": len(hydrogenic), "entries": hydrogenic},
-            {"origin": "approximation", "formula": "midpoint of the energies of the neighbours",
-             "count": len(midpoint), "entries": midpoint},
+            {"origin": "approximation",
+             "formula": "evenly spaced between the neighbours of a run of such terms (the "
+                        "midpoint of the neighbours for a single term)",
+             "count": len(between), "entries": between},
         ],
         "not published": missing,
         "published but breaking the rise": rejected,
