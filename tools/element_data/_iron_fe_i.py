@@ -39,6 +39,7 @@ from generate_elements import (
 TEXT = "Fe I"
 K = 239
 
+# The terms in order of rising energy; the value of each label is its index.
 LABELS = [
     # 0 to 9
     "LS_Ar_3d6_4s2_a5D", "LS_Ar_3d7_4F_4s_a5F", "LS_Ar_3d7_4F_4s_a3F", "LS_Ar_3d7_4P_4s_a5P",
@@ -148,6 +149,8 @@ LABELS = [
     "LS_Ar_3d6_3G_4s_4p_1Po_3Ho",
 ]
 
+# Statistical weights the term symbol does not give: 39 LS labels whose weights
+# exceed (2S+1)(2L+1) of their term, and every label beginning with '_'.
 G_LISTED = {
     67: 44, 75: 42, 78: 10, 91: 12, 110: 30, 126: 46, 140: 72, 142: 30, 153: 46, 155: 54, 156: 25,
     158: 140, 168: 40, 169: 112, 170: 22, 171: 18, 173: 18, 174: 84, 176: 18, 178: 56, 179: 28,
@@ -159,6 +162,8 @@ G_LISTED = {
     235: 940, 236: 1102, 237: 1266, 238: 441,
 }
 
+# The terms with photoionization cross sections: family of the grid, number of
+# columns, first and last frequency in s-1.
 SIGMA_TABLES = {
     0: ("fine", 1165, "1.91570e+15", "3.86588e+15"),
     1: ("fine", 1294, "1.70756e+15", "3.86697e+15"),
@@ -853,6 +858,9 @@ SIGMA_EXTREMES = [(68, "9.48955e+14", "1.007e-14"), (48, "5.8107e+14", "8.981e-2
 SIGMA_0 = Decimal("7.91e-18")  # cm2, Kramers' threshold cross section of hydrogen
 
 
+ROUNDING = Decimal("1e10")  # half a unit of the sixth digit of the largest frequencies
+
+
 def fine_points(F: Decimal, L: Decimal, steps: int) -> tuple[list[Decimal], int]:
     """steps + 1 points from F to L: steps of 0.0005 Ry, with as many 0.0007 Ry steps as
     the span needs, spread evenly (never the first step), and the remainder on the last
@@ -872,9 +880,6 @@ def fine_points(F: Decimal, L: Decimal, steps: int) -> tuple[list[Decimal], int]
     for size in sizes:
         points.append(points[-1] + size)
     return points, n_long
-
-
-ROUNDING = Decimal("1e10")  # half a unit of the sixth digit of the largest frequencies
 
 
 def frequency_grid(family: str, N: int, first: str, last: str,
