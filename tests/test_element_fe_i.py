@@ -434,12 +434,13 @@ def test_cross_section_table(k, sigma):
     steps = np.diff(nu) / RY_HZ
     if family == "c":
         assert all(significant_digits(v) <= 4 for v in s)
-        assert 4.85041e-21 > 0 and np.all(np.abs(steps - 0.001) < 2e-5)
+        assert np.all(np.abs(steps - 0.001) < 2e-5)
         assert last <= 3.32772e15 < last + 0.001 * RY_HZ
         assert 8.981e-26 <= s.min() and s.max() <= 1.007e-14
     else:
         assert all(significant_digits(v) <= 6 for v in s)
         assert steps.min() > 0.0005 - 2e-5 and steps.max() <= 0.003 + 2e-5
+        assert (steps > 0.0005 + 2e-5).any()  # every fine table also has longer steps
         assert 4.85041e-21 <= s.min() and s.max() <= 6.96024e-15
 
 
