@@ -20,7 +20,7 @@ NIST = "NIST\n(https://physics.nist.gov/asd)"
 TERM_DATA = "NIST ASD (2013) (other terms and lines estimated)"
 COLLISION_DATA = ("Bautista et al. (2017) (lowest term at 3000-10000 K; van Regemorter "
                   "estimates elsewhere)")
-COOLING = "Gnat & Ferland (2012)"
+COOLING = "Gnat & Ferland (2011)"
 COOLING_URL = "(https://doi.org/10.1088/0067-0049/199/1/20)"
 
 

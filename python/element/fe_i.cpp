@@ -14,7 +14,7 @@ namespace data = ovinta::element::fe_i;
 
 void bind_fe_i_Lambda_vs_T(py::module_ &m) {
   ion::def_getter(m, "Lambda_vs_T", &data::Lambda_vs_T,
-                  "Fe I cooling efficiency by Gnat & Ferland (2012)(https://doi.org/10.1088/0067-0049/199/1/20).",
+                  "Fe I cooling efficiency by Gnat & Ferland (2011)(https://doi.org/10.1088/0067-0049/199/1/20).",
                   ion::body::Lambda_vs_T);
 }
 
@@ -307,7 +307,7 @@ void bind_fe_i_structure(py::module_ &m) {
 
 void bind_fe_i(py::module_ &m) {
   m.doc() = "Fe I data by NIST ASD (2013) (other terms and lines estimated), Bautista et al. (2017) (lowest term at 3000-10000 K; van Regemorter estimates elsewhere), NIST\n"
-            "(https://physics.nist.gov/asd), IRON Project, Gnat & Ferland (2012)\n"
+            "(https://physics.nist.gov/asd), IRON Project, Gnat & Ferland (2011)\n"
             "(https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_fe_i_Lambda_vs_T(m);
   bind_fe_i_f_vs_T_KK(m);

@@ -33,7 +33,7 @@ from decimal import Decimal, localcontext
 
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
-    Vector, cooling_column, cooling_doc, data, dec, pair_key, round_sig, same, scalars, source,
+    Vector, cooling_column, data, dec, pair_key, round_sig, same, scalars, source,
 )
 
 TEXT = "Fe I"
@@ -311,6 +311,9 @@ COLLISION_DATA = (f"{BAUTISTA_2017.citation} (lowest term at 3000-10000 K; van R
                   "estimates elsewhere)")
 KRAMERS = "hydrogenic (Kramers) estimates"
 GRIDS = "frequency grids only (no published cross sections)"
+# The cooling tables (ApJS 2012) are cited with the year of their preprint, 2011, as
+# the iron docstrings name them; the source record is the shared one.
+COOLING_CITATION = COOLING.citation.replace("(2012)", "(2011)")
 
 # Physical constants (CODATA 2018).
 RY_EV = Decimal("13.605693122994")  # Rydberg energy in eV
@@ -995,9 +998,11 @@ def fe_i() -> Ion:
         name="fe_i", text=TEXT, labels=LABELS,
         summary="239 LS terms and term groups of neutral iron.",
         doc=(f"{TEXT} data by {TERM_DATA}, {COLLISION_DATA}, NIST\n({NIST_URL}), IRON Project, "
-             f"{COOLING.citation}\n({COOLING.url}).\n"),
+             f"{COOLING_CITATION}\n({COOLING.url}).\n"),
         getters=[
-            Cooling("Lambda_vs_T", cooling_doc(TEXT), Lambda_record, values=Lambda),
+            Cooling("Lambda_vs_T",
+                    f"{TEXT} cooling efficiency by {COOLING_CITATION}({COOLING.url}).",
+                    Lambda_record, values=Lambda),
             Collisions("f_vs_T_KK", f"{TEXT} effective collision strengths by {COLLISION_DATA}.",
                        Y_record, blocks=[Block(COLLISION_T, Y)]),
             Vector("E_K", f"{TEXT} energies by {TERM_DATA}.", E_record, values=E),
