@@ -45,6 +45,7 @@ IONS = [
     Ion("c_i", "C I", 158, n_K=False, sigma=True, no_period=("sigma_vs_nu_K",)),
     Ion("c_ii", "C II", 77, n_K=False, sigma=True),
     Ion("c_iii", "C III", 1, n_K=False, sigma=True),
+    Ion("fe_i", "Fe I", 239, n_K=True, sigma=True),
     Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True, sigma_empty=True),
     Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True),
     Ion("h_i", "H I", 19, n_K=True, sigma=False,

@@ -1,4 +1,5 @@
-"""Iron: Fe II (89 LS terms) and Fe III (its ground term only).
+"""Iron: Fe I (239 LS terms, built in _iron_fe_i.py), Fe II (89 LS terms) and
+Fe III (its ground term only).
 
 Fe II. Given: the 89 term labels; the weights (2S+1)(2L+1) of each label's
 term; the principal quantum numbers (the largest n of the configuration, with
@@ -27,6 +28,7 @@ import json
 import math
 import re
 
+from element_data._iron_fe_i import fe_i
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
     Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
@@ -645,4 +647,4 @@ def fe_ii() -> Ion:
 
 
 def ions() -> list[Ion]:
-    return [fe_ii(), fe_iii()]
+    return [fe_i(), fe_ii(), fe_iii()]
