@@ -8,24 +8,13 @@ import scipy.linalg
 
 import ovinta
 
+from conftest import argument_names, user_doc
+
 be = ovinta.population.balance_equation
 
 # Small blocks for layouts and size checks.
 M2, M1 = np.zeros((2, 2)), np.zeros((1, 1))
 V2, V1, V0 = np.zeros(2), np.zeros(1), np.zeros(0)
-
-
-def user_doc(function):
-    """The docstring as registered, without the generated signature line."""
-    doc = function.__doc__
-    assert doc.endswith("\n")
-    return doc.split("\n\n", 1)[1][:-1]
-
-
-def argument_names(function):
-    signature = function.__doc__.split("\n", 1)[0]
-    assert signature.startswith(function.__name__ + "(")
-    return re.findall(r"(?:\(|, )(\w+): ", signature)
 
 
 def random_element(rng, K_Z, last_empty=True):
