@@ -1106,3 +1106,18 @@ def test_known_hazards_are_rejected_or_answered(path, values):
     function = BY_PATH[path]
     _require(function)
     make_call(function, "positional", values, function.names)
+
+
+@pytest.mark.parametrize("style", ["positional", "keywords"])
+def test_an_argument_shared_with_an_exhausted_generator_keeps_its_count(style):
+    """One array object is an argument and also an item of a generator inside
+    another argument (unpickling keeps one object for both): exhausting the
+    generator releases its items, which the reference count check must not
+    take for a reference that the call kept or dropped."""
+    function = BY_PATH["population.saha_ionization_equation.n_XZK"]
+    _require(function)
+    T_X = np.array([1.0e4])
+    values = [[tag("generator", [T_X])], T_X, np.ones(1), np.array([13.6]), [np.ones(1)], [np.zeros(1)]]
+    outcome = worker().call(function.path, style, values, function.names)
+    assert outcome[0] == "ok", outcome
+    assert check_outcome(function, values, function.names, outcome) == "returned"
