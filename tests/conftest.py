@@ -112,7 +112,7 @@ def spine(tmp_path_factory):
                  f"-DPython_EXECUTABLE={sys.executable}", f"-Dpybind11_DIR={pybind11.get_cmake_dir()}"],
                 "configuring the companion module")
     run_or_fail([cmake, "--build", build], "building the companion module")
-    suffix = importlib.machinery.EXTENSION_SUFFIXES[0]
-    path = build / f"_ovinta_spine_test{suffix}"
-    assert path.is_file(), f"no {path.name} in {sorted(p.name for p in build.iterdir())}"
-    return _load_extension("_ovinta_spine_test", path)
+    built = [p for suffix in importlib.machinery.EXTENSION_SUFFIXES
+             for p in build.rglob(f"_ovinta_spine_test{suffix}")]
+    assert built, f"no _ovinta_spine_test module in {build}"
+    return _load_extension("_ovinta_spine_test", built[0])
