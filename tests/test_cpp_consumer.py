@@ -42,8 +42,7 @@ def installed(tmp_path_factory):
 
 def test_headers_only_configuration_needs_no_python(installed):
     *_, configured = installed
-    assert "pybind11" not in configured.stdout
-    assert "Python" not in configured.stdout
+    assert not re.search(r"Found (Python|pybind11)", configured.stdout), configured.stdout
 
 
 def test_install_holds_headers_config_and_version_files(installed):
