@@ -11,6 +11,7 @@ import subprocess
 import sys
 import sysconfig
 
+import numpy as np
 import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -40,6 +41,12 @@ def argument_names(function):
     signature = function.__doc__.split("\n", 1)[0]
     assert signature.startswith(function.__name__ + "(")
     return re.findall(r"(?:\(|, )(\w+): ", signature)
+
+
+# ---------------------------------------------------------------- arrays
+
+# A bivariate table with no columns (no data), as the one-term ions hold.
+EMPTY = np.zeros((2, 0))
 
 
 # ---------------------------------------------------------------- C++ builds
@@ -83,10 +90,10 @@ def run_or_fail(command, what, **kwargs):
 
 def _load_extension(name, path):
     loader = importlib.machinery.ExtensionFileLoader(name, str(path))
-    spec = importlib.util.spec_from_file_location(name, str(path), loader=loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location(name, str(path), loader=loader)
+    module = importlib.util.module_from_spec(found)
     sys.modules[name] = module
-    spec.loader.exec_module(module)
+    loader.exec_module(module)
     return module
 
 
