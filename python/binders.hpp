@@ -6,22 +6,8 @@
 
 namespace ovinta::python {
 
-// element
-void bind_c_i(pybind11::module_ &m);
-void bind_c_ii(pybind11::module_ &m);
-void bind_c_iii(pybind11::module_ &m);
-void bind_fe_i(pybind11::module_ &m);
-void bind_fe_ii(pybind11::module_ &m);
-void bind_fe_iii(pybind11::module_ &m);
-void bind_h_i(pybind11::module_ &m);
-void bind_h_ii(pybind11::module_ &m);
-void bind_mg_i(pybind11::module_ &m);
-void bind_mg_ii(pybind11::module_ &m);
-void bind_mg_iii(pybind11::module_ &m);
-void bind_n_i(pybind11::module_ &m);
-void bind_n_ii(pybind11::module_ &m);
-void bind_o_i(pybind11::module_ &m);
-void bind_o_ii(pybind11::module_ &m);
+// element: generated from the data modules of tools/element_data
+#include "element/binders.inc"
 
 // math
 void bind_cauchy_lorentz_distribution(pybind11::module_ &m);
@@ -48,20 +34,8 @@ void bind_balance_equation(pybind11::module_ &m);
 void bind_boltzmann_distribution(pybind11::module_ &m);
 void bind_saha_ionization_equation(pybind11::module_ &m);
 
-// spectrum
-void bind_gj_436_marlune_2(pybind11::module_ &m);
-void bind_gj_436_marlune(pybind11::module_ &m);
-void bind_gj_3470_tessaron(pybind11::module_ &m);
-void bind_hat_p_11_quillamore(pybind11::module_ &m);
-void bind_hd_73583_perok(pybind11::module_ &m);
-void bind_hd_85512_muscles(pybind11::module_ &m);
-void bind_hd_189733_marlune(pybind11::module_ &m);
-void bind_hd_209458_marlune(pybind11::module_ &m);
-void bind_hd_209458_duvo(pybind11::module_ &m);
-void bind_kelt_9_marlune(pybind11::module_ &m);
-void bind_sun_travin(pybind11::module_ &m);
-void bind_sun_elvaroq(pybind11::module_ &m);
-void bind_wasp_80_duvo_marlune(pybind11::module_ &m);
+// spectrum: generated with the spectra
+#include "spectrum/binders.inc"
 
 // thermodynamics
 void bind_cooling_function(pybind11::module_ &m);

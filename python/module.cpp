@@ -26,51 +26,7 @@ void bind_module(py::module_ &m) {
   // Groups in a fixed order, each created just before its first leaf.
   {
     py::module_ element = add_submodule(m, "element");
-#ifdef OVINTA_WITH_C_I
-    leaf(element, "c_i", bind_c_i);
-#endif
-#ifdef OVINTA_WITH_C_II
-    leaf(element, "c_ii", bind_c_ii);
-#endif
-#ifdef OVINTA_WITH_C_III
-    leaf(element, "c_iii", bind_c_iii);
-#endif
-#ifdef OVINTA_WITH_FE_I
-    leaf(element, "fe_i", bind_fe_i);
-#endif
-#ifdef OVINTA_WITH_FE_II
-    leaf(element, "fe_ii", bind_fe_ii);
-#endif
-#ifdef OVINTA_WITH_FE_III
-    leaf(element, "fe_iii", bind_fe_iii);
-#endif
-#ifdef OVINTA_WITH_H_I
-    leaf(element, "h_i", bind_h_i);
-#endif
-#ifdef OVINTA_WITH_H_II
-    leaf(element, "h_ii", bind_h_ii);
-#endif
-#ifdef OVINTA_WITH_MG_I
-    leaf(element, "mg_i", bind_mg_i);
-#endif
-#ifdef OVINTA_WITH_MG_II
-    leaf(element, "mg_ii", bind_mg_ii);
-#endif
-#ifdef OVINTA_WITH_MG_III
-    leaf(element, "mg_iii", bind_mg_iii);
-#endif
-#ifdef OVINTA_WITH_N_I
-    leaf(element, "n_i", bind_n_i);
-#endif
-#ifdef OVINTA_WITH_N_II
-    leaf(element, "n_ii", bind_n_ii);
-#endif
-#ifdef OVINTA_WITH_O_I
-    leaf(element, "o_i", bind_o_i);
-#endif
-#ifdef OVINTA_WITH_O_II
-    leaf(element, "o_ii", bind_o_ii);
-#endif
+#include "element/leaves.inc"
   }
   {
     py::module_ math = add_submodule(m, "math");
@@ -108,45 +64,7 @@ void bind_module(py::module_ &m) {
   }
   {
     py::module_ spectrum = add_submodule(m, "spectrum");
-#ifdef OVINTA_WITH_GJ_436_MARLUNE_2
-    leaf(spectrum, "gj_436_marlune_2", bind_gj_436_marlune_2);
-#endif
-#ifdef OVINTA_WITH_GJ_436_MARLUNE
-    leaf(spectrum, "gj_436_marlune", bind_gj_436_marlune);
-#endif
-#ifdef OVINTA_WITH_GJ_3470_TESSARON
-    leaf(spectrum, "gj_3470_tessaron", bind_gj_3470_tessaron);
-#endif
-#ifdef OVINTA_WITH_HAT_P_11_QUILLAMORE
-    leaf(spectrum, "hat_p_11_quillamore", bind_hat_p_11_quillamore);
-#endif
-#ifdef OVINTA_WITH_HD_73583_PEROK
-    leaf(spectrum, "hd_73583_perok", bind_hd_73583_perok);
-#endif
-#ifdef OVINTA_WITH_HD_85512_MUSCLES
-    leaf(spectrum, "hd_85512_muscles", bind_hd_85512_muscles);
-#endif
-#ifdef OVINTA_WITH_HD_189733_MARLUNE
-    leaf(spectrum, "hd_189733_marlune", bind_hd_189733_marlune);
-#endif
-#ifdef OVINTA_WITH_HD_209458_MARLUNE
-    leaf(spectrum, "hd_209458_marlune", bind_hd_209458_marlune);
-#endif
-#ifdef OVINTA_WITH_HD_209458_DUVO
-    leaf(spectrum, "hd_209458_duvo", bind_hd_209458_duvo);
-#endif
-#ifdef OVINTA_WITH_KELT_9_MARLUNE
-    leaf(spectrum, "kelt_9_marlune", bind_kelt_9_marlune);
-#endif
-#ifdef OVINTA_WITH_SUN_TRAVIN
-    leaf(spectrum, "sun_travin", bind_sun_travin);
-#endif
-#ifdef OVINTA_WITH_SUN_ELVAROQ
-    leaf(spectrum, "sun_elvaroq", bind_sun_elvaroq);
-#endif
-#ifdef OVINTA_WITH_WASP_80_DUVO_MARLUNE
-    leaf(spectrum, "wasp_80_duvo_marlune", bind_wasp_80_duvo_marlune);
-#endif
+#include "spectrum/leaves.inc"
   }
   {
     py::module_ thermodynamics = add_submodule(m, "thermodynamics");

@@ -250,7 +250,16 @@ def build(value):
         raise RuntimeError("unknown tag " + repr(name))
     if isinstance(value, list):
         return [build(v) for v in value]
+    if isinstance(value, np.ndarray):
+        # Unpickling keeps one object for an array that occurs twice in the
+        # arguments; a copy per occurrence keeps every argument's references
+        # its own (an exhausted generator must not release a counted array).
+        return value.copy(order="K")
     return value
+
+def reference_counts(held):
+    """Reference counts of the held objects, always taken in this one frame."""
+    return [sys.getrefcount(x) for x in held]
 
 def snapshot(value):
     if isinstance(value, np.ndarray):
@@ -287,23 +296,27 @@ def run(path, style, args, names):
     # a generator holds its items until it is consumed: no count is stable then
     lazy = any(isinstance(a, tuple) and len(a) == 3 and a[0] == TAG
                and a[1] in ("generator", "iterator") for a in args)
-    counted = [isinstance(a, (np.ndarray, list)) and not lazy for a in built]
-    refs = []
+    counted = [i for i, a in enumerate(built) if isinstance(a, (np.ndarray, list)) and not lazy]
+    # Our own references to the counted arguments, counted before and after
+    # the call by the same function, with the cyclic collector held off so
+    # that nothing but the call can change a count in between.
+    held = [built[i] for i in counted]
+    gc.disable()
+    try:
+        refs = reference_counts(held)
+        if style == "keywords":
+            result = fn(**dict(zip(names, built)))
+        else:
+            result = fn(*built)
+        refs_after = reference_counts(held)
+    finally:
+        gc.enable()
     for i in range(len(built)):
-        a = built[i]
-        refs.append(sys.getrefcount(a))
-    a = None
-    if style == "keywords":
-        result = fn(**{n: a for n, a in zip(names, built)})
-    else:
-        result = fn(*built)
-    for i in range(len(built)):
-        a = built[i]
-        if snapshot(a) != before[i]:
+        if snapshot(built[i]) != before[i]:
             return ("modified", names[i] if i < len(names) else str(i))
-        if counted[i] and sys.getrefcount(a) != refs[i]:
-            return ("refcount", names[i] if i < len(names) else str(i),
-                    refs[i], sys.getrefcount(a))
+    for i, was, now in zip(counted, refs, refs_after):
+        if was != now:
+            return ("refcount", names[i] if i < len(names) else str(i), was, now)
     produced = arrays_of(result, [])
     for i, a in enumerate(produced):
         for b in produced[i + 1:]:
@@ -1093,3 +1106,18 @@ def test_known_hazards_are_rejected_or_answered(path, values):
     function = BY_PATH[path]
     _require(function)
     make_call(function, "positional", values, function.names)
+
+
+@pytest.mark.parametrize("style", ["positional", "keywords"])
+def test_an_argument_shared_with_an_exhausted_generator_keeps_its_count(style):
+    """One array object is an argument and also an item of a generator inside
+    another argument (unpickling keeps one object for both): exhausting the
+    generator releases its items, which the reference count check must not
+    take for a reference that the call kept or dropped."""
+    function = BY_PATH["population.saha_ionization_equation.n_XZK"]
+    _require(function)
+    T_X = np.array([1.0e4])
+    values = [[tag("generator", [T_X])], T_X, np.ones(1), np.array([13.6]), [np.ones(1)], [np.zeros(1)]]
+    outcome = worker().call(function.path, style, values, function.names)
+    assert outcome[0] == "ok", outcome
+    assert check_outcome(function, values, function.names, outcome) == "returned"

@@ -13,14 +13,9 @@ from ovinta.math import (
     trapezoid,
 )
 
+from conftest import doc_body
+
 K_EV = 8.617333262e-05  # Boltzmann's constant in eV K-1
-
-
-def _doc_body(func):
-    signature, _, rest = func.__doc__.partition("\n")
-    assert signature.startswith(func.__name__ + "(")
-    assert rest.startswith("\n") and rest.endswith("\n")
-    return rest[1:-1]
 
 
 DOCS = [
@@ -45,7 +40,7 @@ DOCS = [
 @pytest.mark.parametrize("leaf, name, kwargs, doc", DOCS, ids=[d[1] + "@" + d[0].__name__ for d in DOCS])
 def test_docstrings_and_argument_names(leaf, name, kwargs, doc):
     func = getattr(leaf, name)
-    assert _doc_body(func) == doc
+    assert doc_body(func) == doc
     assert leaf.__doc__ is None
     assert func.__module__ == leaf.__name__
     positional = func(*kwargs.values())

@@ -15,6 +15,8 @@ from ovinta.math import (
     interp1d_nearest,
 )
 
+from conftest import doc_body
+
 LINEAR_FORMS = {
     "interp1d_linear": interp1d_linear,
     "interp1d_log10x": interp1d_log10x,
@@ -79,21 +81,12 @@ NEAREST_F_DOC = LINEAR_F_DOC.replace("Linear", "Nearest-neighbor")
 NEAREST_F_X_DOC = LINEAR_F_X_DOC.replace("Linear", "Nearest-neighbor")
 
 
-def _doc_body(func):
-    """The docstring after pybind11's signature line and its blank line, without
-    the line break pybind11 appends."""
-    signature, _, rest = func.__doc__.partition("\n")
-    assert signature.startswith(func.__name__ + "(")
-    assert rest.startswith("\n") and rest.endswith("\n")
-    return rest[1:-1]
-
-
 @pytest.mark.parametrize("name", sorted(ALL_FORMS))
 def test_docstrings_and_leaf(name):
     leaf = ALL_FORMS[name]
     f_doc, f_X_doc = (NEAREST_F_DOC, NEAREST_F_X_DOC) if name == "interp1d_nearest" else (LINEAR_F_DOC, LINEAR_F_X_DOC)
-    assert _doc_body(leaf.f) == f_doc
-    assert _doc_body(leaf.f_X) == f_X_doc
+    assert doc_body(leaf.f) == f_doc
+    assert doc_body(leaf.f_X) == f_X_doc
     assert leaf.__doc__ is None
     assert leaf.__name__ == "ovinta.math." + name
     assert leaf.f.__module__ == leaf.f_X.__module__ == "ovinta.math." + name

@@ -8,12 +8,7 @@ from scipy import special
 
 from ovinta.math import voigt_function, voigt_function_tasitsiomi, voigt_profile
 
-
-def _doc_body(func):
-    signature, _, rest = func.__doc__.partition("\n")
-    assert signature.startswith(func.__name__ + "(")
-    assert rest.startswith("\n") and rest.endswith("\n")
-    return rest[1:-1]
+from conftest import doc_body
 
 
 def _voigt_H(u, a):
@@ -30,13 +25,13 @@ def _voigt_H(u, a):
      ":param Y: Number of integration points.\n:return: Distribution.\n"),
 ])
 def test_function_docstrings(leaf, doc):
-    assert _doc_body(leaf.H_X) == doc
+    assert doc_body(leaf.H_X) == doc
     assert leaf.__doc__ is None
     assert leaf.H_X.__module__ == leaf.__name__
 
 
 def test_profile_docstring():
-    assert _doc_body(voigt_profile.V_E) == (
+    assert doc_body(voigt_profile.V_E) == (
         "Voigt profile.\n\n:param H_E: Voigt function.\n:param sigma: Standard deviation.\n"
         ":return: Distribution.\n")
     assert voigt_profile.__doc__ is None

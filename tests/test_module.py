@@ -10,7 +10,6 @@ import sys
 import pytest
 
 import ovinta
-import _ovinta_spine_test as spine
 
 GROUPS = ["element", "math", "optics", "population", "spectrum", "thermodynamics", "transition"]
 MODULE_DOC = "Statistical equilibrium (LTE and NLTE) calculation header-only library."
@@ -22,8 +21,10 @@ def _ovinta_submodules():
 
 # ---------------------------------------------------------------- version check
 
-BUILD = spine.build_version
-MAJOR, MINOR = (int(p) for p in BUILD.split("."))
+# The companion module is built for the running interpreter (checked below),
+# so the version texts can be formed before it is built.
+MAJOR, MINOR = sys.version_info[:2]
+BUILD = f"{MAJOR}.{MINOR}"
 
 
 @pytest.mark.parametrize(
@@ -35,7 +36,7 @@ MAJOR, MINOR = (int(p) for p in BUILD.split("."))
         f"{BUILD}+ (heads/main)",
     ],
 )
-def test_version_text_of_the_build_is_accepted(runtime):
+def test_version_text_of_the_build_is_accepted(spine, runtime):
     assert spine.version_matches(BUILD, runtime)
     spine.check_version(runtime)  # raises nothing
 
@@ -53,7 +54,7 @@ def test_version_text_of_the_build_is_accepted(runtime):
         "",
     ],
 )
-def test_other_interpreter_versions_are_rejected_with_the_whole_text(runtime):
+def test_other_interpreter_versions_are_rejected_with_the_whole_text(spine, runtime):
     assert not spine.version_matches(BUILD, runtime)
     with pytest.raises(ImportError) as info:
         spine.check_version(runtime)
@@ -63,8 +64,8 @@ def test_other_interpreter_versions_are_rejected_with_the_whole_text(runtime):
     )
 
 
-def test_build_version_is_the_running_interpreter():
-    assert BUILD == f"{sys.version_info.major}.{sys.version_info.minor}"
+def test_build_version_is_the_running_interpreter(spine):
+    assert spine.build_version == BUILD
 
 
 # ---------------------------------------------------------------- the tree
@@ -155,7 +156,7 @@ print('ok')
 
 # ---------------------------------------------------------------- failing bodies
 
-def _load_companion(name):
+def _load_companion(spine, name):
     path = spine.__file__
     loader = importlib.machinery.ExtensionFileLoader(name, path)
     spec = importlib.util.spec_from_file_location(name, path, loader=loader)
@@ -164,9 +165,9 @@ def _load_companion(name):
     return module
 
 
-def test_binder_raising_a_python_error_fails_the_import_with_its_cause():
+def test_binder_raising_a_python_error_fails_the_import_with_its_cause(spine):
     with pytest.raises(ImportError) as info:
-        _load_companion("_ovinta_spine_fail_python")
+        _load_companion(spine, "_ovinta_spine_fail_python")
     error = info.value
     assert str(error) == "initialization failed"
     assert isinstance(error.__cause__, ZeroDivisionError)
@@ -176,14 +177,14 @@ def test_binder_raising_a_python_error_fails_the_import_with_its_cause():
     assert "_ovinta_spine_fail_python.created_before_failure" in sys.modules
 
 
-def test_binder_raising_a_standard_exception_fails_the_import_with_its_message():
+def test_binder_raising_a_standard_exception_fails_the_import_with_its_message(spine):
     with pytest.raises(ImportError) as info:
-        _load_companion("_ovinta_spine_fail_std")
+        _load_companion(spine, "_ovinta_spine_fail_std")
     assert str(info.value) == "standard failure on purpose"
     assert info.value.__cause__ is None
 
 
-def test_companion_module_builds_its_tree_with_the_same_registration():
+def test_companion_module_builds_its_tree_with_the_same_registration(spine):
     assert spine.group.__doc__ is None
     assert spine.group.leaf.__file__ == spine.__file__
     assert sys.modules["_ovinta_spine_test.group.leaf"] is spine.group.leaf

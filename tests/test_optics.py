@@ -12,16 +12,11 @@ from scipy import integrate
 import ovinta
 from ovinta.optics import absorption_coefficient, doppler_line_width, natural_line_width, optical_depth
 
+from conftest import doc_body
+
 AU_CM = 1.495978707e13  # one astronomical unit in cm
 C_CM = 2.99792458e10  # speed of light in cm s-1
 K_EV = 8.617333262e-05  # eV K-1
-
-
-def _doc_body(func):
-    signature, _, rest = func.__doc__.partition("\n")
-    assert signature.startswith(func.__name__ + "(")
-    assert rest.startswith("\n") and rest.endswith("\n")
-    return rest[1:-1]
 
 
 ALPHA_DOC = (
@@ -34,6 +29,7 @@ TAU_DOC = (
     "Optical depth.\n\n:param x_X: Coordinates (positive, over single axis in ascending order) in au.\n"
     ":param {a}: Absorption coefficients in au-1.\n:return: Optical depth in 1.\n"
 )
+
 FUNCTIONS = [
     (absorption_coefficient, "Absorption coefficient.\n", "alpha_nu_E",
      ALPHA_DOC.format(n="n: Element number density in cm-3."),
@@ -60,7 +56,7 @@ FUNCTIONS = [
 def test_docstrings_names_and_calls(leaf, leaf_doc, name, doc, kwargs):
     func = getattr(leaf, name)
     assert leaf.__doc__ == leaf_doc
-    assert _doc_body(func) == doc
+    assert doc_body(func) == doc
     assert func.__module__ == leaf.__name__
     positional = func(*kwargs.values())
     by_keyword = func(**dict(reversed(list(kwargs.items()))))

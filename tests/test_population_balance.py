@@ -8,24 +8,13 @@ import scipy.linalg
 
 import ovinta
 
+from conftest import argument_names, user_doc
+
 be = ovinta.population.balance_equation
 
 # Small blocks for layouts and size checks.
 M2, M1 = np.zeros((2, 2)), np.zeros((1, 1))
 V2, V1, V0 = np.zeros(2), np.zeros(1), np.zeros(0)
-
-
-def user_doc(function):
-    """The docstring as registered, without the generated signature line."""
-    doc = function.__doc__
-    assert doc.endswith("\n")
-    return doc.split("\n\n", 1)[1][:-1]
-
-
-def argument_names(function):
-    signature = function.__doc__.split("\n", 1)[0]
-    assert signature.startswith(function.__name__ + "(")
-    return re.findall(r"(?:\(|, )(\w+): ", signature)
 
 
 def random_element(rng, K_Z, last_empty=True):
@@ -294,11 +283,33 @@ def test_non_finite_inputs_do_not_crash(bad):
     R_ij[0][0, 2] = bad
     out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, 1.0)
     assert [v.shape for v in out] == [(4,), (2,), (1,)]
-    n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [4, 2, 1])
-    for dt in (bad, 1.0):
-        be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, dt)
     be.P_KK(np.full((5, 5), bad), 1.0)
-    be.P_KK(np.zeros((3, 3)), bad)
+
+
+@pytest.mark.parametrize("Delta_t", [-1.0, -1e-300, -5e-324, -0.1, np.nan, np.inf, -np.inf])
+def test_negative_or_non_finite_time_steps_are_rejected(Delta_t):
+    shown = "%.17g" % Delta_t
+    rng = np.random.default_rng(11)
+    n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [4, 2, 1])
+    message = re.escape(f"Delta_t is {shown}, expected a finite value >= 0")
+    with pytest.raises(ValueError, match=r"^population\.balance_equation\.P_KK: " + message):
+        be.P_KK(np.zeros((3, 3)), Delta_t)
+    with pytest.raises(ValueError, match=r"^population\.balance_equation\.n_t_plus_Delta_t_ZK: " + message):
+        be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, Delta_t)
+    with pytest.raises(ValueError, match=r"^population\.balance_equation\.n_t_plus_Delta_t_XZK: " + message):
+        be.n_t_plus_Delta_t_XZK(np.zeros(1), [n], [R_ij], [R_ji], [R_ik], [R_ki], Delta_t)
+    # also where there is no point to step
+    with pytest.raises(ValueError, match=message):
+        be.n_t_plus_Delta_t_XZK(np.zeros(0), [], [], [], [], [], Delta_t)
+
+
+@pytest.mark.parametrize("Delta_t", [0.0, -0.0, 5e-324, 1e300, np.finfo(float).max])
+def test_time_steps_at_the_ends_of_the_valid_range_are_accepted(Delta_t):
+    rng = np.random.default_rng(11)
+    n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [4, 2, 1])
+    out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, Delta_t)
+    assert [v.shape for v in out] == [(4,), (2,), (1,)]
+    assert be.P_KK(np.zeros((3, 3)), Delta_t).shape == (3, 3)
 
 
 def test_singular_step_is_not_detected():
@@ -319,6 +330,35 @@ def test_result_is_new_and_inputs_unchanged():
 
 
 # ---------------------------------------------------------------- size checks
+
+
+@pytest.mark.parametrize(
+    "R_ij, R_ji, R_ik, R_ki, message",
+    [
+        # the count most lists share is the one expected
+        ([M2], [M2, M1], [V2, V0], [V2, V0],
+         "R_ij_ZKK has 1 entries, expected 2 like R_ji_ZKK, R_ik_ZK and R_ki_ZK"),
+        ([M2, M1], [M2], [V2, V0], [V2, V0],
+         "R_ji_ZKK has 1 entries, expected 2 like R_ij_ZKK, R_ik_ZK and R_ki_ZK"),
+        ([M2, M1], [M2, M1], [V2, V0, V0], [V2, V0],
+         "R_ik_ZK has 3 entries, expected 2 like R_ij_ZKK, R_ji_ZKK and R_ki_ZK"),
+        ([M2, M1], [M2, M1], [V2, V0], [V2],
+         "R_ki_ZK has 1 entries, expected 2 like R_ij_ZKK, R_ji_ZKK and R_ik_ZK"),
+        # a tie: the first list fixes the count
+        ([M2, M1], [M2], [V2], [V2, V0], "R_ji_ZKK has 1 entries, expected 2 like R_ij_ZKK and R_ki_ZK"),
+        ([M2], [M2, M1], [], [], "R_ji_ZKK has 2 entries, expected 1 like R_ij_ZKK"),
+        # only a single stage may leave out the ionization and recombination lists
+        ([M2, M1], [M2, M1], [], [], "R_ik_ZK has 0 entries, expected 2 like R_ij_ZKK and R_ji_ZKK"),
+    ],
+)
+def test_a_list_of_another_length_is_named_against_the_others(R_ij, R_ji, R_ik, R_ki, message):
+    with pytest.raises(ValueError, match=r"^population\.balance_equation\.S_KK: " + re.escape(message) + "$"):
+        be.S_KK(R_ij, R_ji, R_ik, R_ki)
+    with pytest.raises(ValueError, match=r"n_t_plus_Delta_t_ZK: " + re.escape(message) + "$"):
+        be.n_t_plus_Delta_t_ZK([np.zeros(3)], R_ij, R_ji, R_ik, R_ki, 1.0)
+    point = re.sub(r"R_(\w\w)_Z(K+)", r"R_\1_XZ\2[0]", message)
+    with pytest.raises(ValueError, match=r"n_t_plus_Delta_t_XZK: " + re.escape(point) + "$"):
+        be.n_t_plus_Delta_t_XZK(np.zeros(1), [[np.zeros(3)]], [R_ij], [R_ji], [R_ik], [R_ki], 1.0)
 
 
 @pytest.mark.parametrize(

@@ -8,6 +8,8 @@ import pytest
 
 import ovinta
 
+from conftest import argument_names, user_doc
+
 bd = ovinta.population.boltzmann_distribution
 se = ovinta.population.saha_ionization_equation
 
@@ -24,20 +26,6 @@ C_E = [np.array([0.0, 1.26, 2.68]), np.array([0.0, 5.33]), np.array([0.0])]
 C_I = np.array([11.2603, 24.3833, 47.8878])
 
 ELEMENTS = {"hydrogen": (H_I, H_G, H_E), "carbon": (C_I, C_G, C_E)}
-
-
-def argument_names(function):
-    """Argument names in the generated signature line."""
-    signature = function.__doc__.split("\n", 1)[0]
-    assert signature.startswith(function.__name__ + "(")
-    return re.findall(r"(?:\(|, )(\w+): ", signature)
-
-
-def user_doc(function):
-    """The docstring as registered, without the generated signature line."""
-    doc = function.__doc__
-    assert doc.endswith("\n")
-    return doc.split("\n\n", 1)[1][:-1]
 
 
 # ---------------------------------------------------------------- Boltzmann

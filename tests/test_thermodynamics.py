@@ -7,6 +7,8 @@ import pytest
 
 import ovinta
 
+from conftest import argument_names, user_doc
+
 cr = ovinta.thermodynamics.cooling_rate
 hr = ovinta.thermodynamics.heating_rate
 cf = ovinta.thermodynamics.cooling_function
@@ -14,19 +16,6 @@ cra = ovinta.thermodynamics.cooling_rate_approximation
 
 ERG = 1.602176634e-12  # erg per eV
 K_EV = 8.617333262e-05  # Boltzmann constant in eV K-1
-
-
-def user_doc(function):
-    """The docstring as registered, without the generated signature line."""
-    doc = function.__doc__
-    assert doc.endswith("\n")
-    return doc.split("\n\n", 1)[1][:-1]
-
-
-def argument_names(function):
-    signature = function.__doc__.split("\n", 1)[0]
-    assert signature.startswith(function.__name__ + "(")
-    return re.findall(r"(?:\(|, )(\w+): ", signature)
 
 
 def stage(rng, K):

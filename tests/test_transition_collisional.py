@@ -9,11 +9,12 @@ import pytest
 
 import ovinta
 
+from conftest import EMPTY
+
 ce = ovinta.transition.collisional_excitation
 cd = ovinta.transition.collisional_deexcitation
 C = 8.62913210858377e-06  # cm3 s-1 K^0.5
 k = 8.617333262e-05  # eV K-1
-EMPTY = np.zeros((2, 0))
 
 
 def bare(T, N_e, g_i, E_ij):

@@ -8,8 +8,9 @@ import pytest
 
 import ovinta
 
+from conftest import EMPTY
+
 ci = ovinta.transition.collisional_ionization
-EMPTY = np.zeros((2, 0))
 
 
 def table(v, values):

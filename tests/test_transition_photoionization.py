@@ -8,10 +8,11 @@ import pytest
 
 import ovinta
 
+from conftest import EMPTY
+
 pi = ovinta.transition.photoionization
 c = 2.99792458e17  # nm s-1
 C = 1.5091901796421518e29  # 1e-4 / h, h in J s
-EMPTY = np.zeros((2, 0))
 
 
 def flat_in_frequency(a=1e4, lo=1.0, hi=1000.0, n=300):

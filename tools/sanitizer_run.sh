@@ -27,7 +27,7 @@ BUILD_DIR=${BUILD_DIR:-build/asan}
 JOBS=${JOBS:-2}
 PYTHON=${PYTHON:-python}
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DOVINTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DOVINTA_SANITIZE=ON -DOVINTA_TEST_MODULES=ON -DCMAKE_BUILD_TYPE=Debug \
   -DOVINTA_BINDINGS="${OVINTA_BINDINGS:-}" >/dev/null
 cmake --build "$BUILD_DIR" -j"$JOBS"
 

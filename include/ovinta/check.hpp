@@ -9,6 +9,7 @@
 // only compares sizes: it never changes a valid call's result.
 
 #include <cstddef>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -65,6 +66,18 @@ inline void require_shape(const char *function, const char *argument, const Matr
     fail(function, argument,
          "is " + std::to_string(m.rows()) + " x " + std::to_string(m.cols()) + ", expected " +
              std::to_string(rows) + " x " + std::to_string(cols));
+}
+
+// A finite number >= 0, such as a time step: anything else (negative, NaN,
+// infinite) is rejected with the value in the message.
+inline void require_finite_non_negative(const char *function, const char *argument,
+                                        double value) {
+  if (!(value >= 0.0 && value - value == 0.0)) {
+    std::ostringstream text;
+    text.precision(17);
+    text << "is " << value << ", expected a finite value >= 0";
+    fail(function, argument, text.str());
+  }
 }
 
 // Lengths of std::vector arguments come as size_t.

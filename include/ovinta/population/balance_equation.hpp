@@ -35,6 +35,36 @@ struct RateNames {
   std::string ij = "R_ij_ZKK", ji = "R_ji_ZKK", ik = "R_ik_ZK", ki = "R_ki_ZK";
 };
 
+// Lists over the stages must agree on their number of entries Z. The count
+// most of them share is taken as Z (the first list's count on a tie), and a
+// list that differs is reported against those it disagrees with, e.g.
+// "R_ij_ZKK has 1 entries, expected 2 like R_ji_ZKK, R_ik_ZK and R_ki_ZK".
+struct Counted {
+  const std::string &name;
+  std::size_t size;
+};
+
+inline void require_same_count(const char *function, std::initializer_list<Counted> lists) {
+  std::size_t Z = 0, votes = 0;
+  for (const Counted &a : lists) {
+    std::size_t agree = 0;
+    for (const Counted &b : lists) agree += a.size == b.size;
+    if (agree > votes) Z = a.size, votes = agree;
+  }
+  std::vector<const std::string *> like;
+  for (const Counted &b : lists)
+    if (b.size == Z) like.push_back(&b.name);
+  for (const Counted &a : lists) {
+    if (a.size == Z) continue;
+    std::string names;
+    for (std::size_t i = 0; i < like.size(); ++i)
+      names += (i == 0 ? "" : i + 1 == like.size() ? " and " : ", ") + *like[i];
+    ovinta::detail::fail(function, a.name.c_str(),
+                         "has " + std::to_string(a.size) + " entries, expected " +
+                             std::to_string(Z) + " like " + names);
+  }
+}
+
 // Sizes of the rates of one element: R_ij_ZKK and R_ji_ZKK with the same
 // number Z of stages, entry z of both square K_z x K_z; R_ik_ZK and R_ki_ZK
 // with Z entries (or none at all for a single stage), entries 0 .. Z - 2 of
@@ -46,10 +76,15 @@ inline Eigen::Index check_rates(const char *function, const std::vector<Eigen::M
                                 const std::vector<Eigen::VectorXd> &R_ik_ZK,
                                 const std::vector<Eigen::VectorXd> &R_ki_ZK,
                                 const RateNames &names = {}) {
-  using ovinta::detail::count;
   using ovinta::detail::require_equal;
+  const Counted ij{names.ij, R_ij_ZKK.size()}, ji{names.ji, R_ji_ZKK.size()},
+      ik{names.ik, R_ik_ZK.size()}, ki{names.ki, R_ki_ZK.size()};
+  const bool without_coupling = R_ik_ZK.empty() && R_ki_ZK.empty();
+  if (without_coupling)
+    require_same_count(function, {ij, ji});
+  else
+    require_same_count(function, {ij, ji, ik, ki});
   const std::size_t Z = R_ij_ZKK.size();
-  require_equal(function, names.ji.c_str(), count(R_ji_ZKK.size()), count(Z));
   Eigen::Index N = 0;
   for (std::size_t z = 0; z < Z; ++z) {
     ovinta::detail::require_square(function, indexed(names.ij, z).c_str(), R_ij_ZKK[z]);
@@ -57,10 +92,10 @@ inline Eigen::Index check_rates(const char *function, const std::vector<Eigen::M
                                   R_ij_ZKK[z].rows(), R_ij_ZKK[z].cols());
     N += R_ij_ZKK[z].rows();
   }
-  const bool single_stage_without_coupling = Z == 1 && R_ik_ZK.empty() && R_ki_ZK.empty();
-  if (!single_stage_without_coupling) {
-    require_equal(function, names.ik.c_str(), count(R_ik_ZK.size()), count(Z));
-    require_equal(function, names.ki.c_str(), count(R_ki_ZK.size()), count(Z));
+  // Only a single stage may leave out the (unread) ionization and
+  // recombination lists altogether.
+  if (!(without_coupling && Z == 1)) {
+    if (without_coupling) require_same_count(function, {ij, ji, ik});
     for (std::size_t z = 0; z < Z; ++z) {
       const Eigen::Index K = R_ij_ZKK[z].rows();
       // Ionization out of a stage with terms needs a first term of the next
@@ -229,6 +264,7 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 // Delta_t s, formed by LU decomposition with partial pivoting.
 inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
   ovinta::detail::require_square("population.balance_equation.P_KK", "Q_KK", Q_KK);
+  ovinta::detail::require_finite_non_negative("population.balance_equation.P_KK", "Delta_t", Delta_t);
   return detail::P_KK(Q_KK, Delta_t);
 }
 
@@ -252,6 +288,7 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
   const char *function = "population.balance_equation.n_t_plus_Delta_t_ZK";
   const Eigen::Index N = detail::check_rates(function, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   detail::check_populations(function, "n_ZK", n_ZK, N);
+  ovinta::detail::require_finite_non_negative(function, "Delta_t", Delta_t);
   detail::Workspace w;
   return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, w);
 }
@@ -280,6 +317,7 @@ inline std::vector<std::vector<Eigen::VectorXd>> n_t_plus_Delta_t_XZK(
         detail::check_rates(function, R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x], names);
     detail::check_populations(function, detail::indexed("n_t_XZK", x), n_t_XZK[x], N);
   }
+  ovinta::detail::require_finite_non_negative(function, "Delta_t", Delta_t);
   std::vector<std::vector<Eigen::VectorXd>> n;
   n.reserve(static_cast<std::size_t>(X));
   detail::Workspace w;

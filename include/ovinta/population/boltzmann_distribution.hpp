@@ -9,13 +9,14 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/constants.hpp"
 
 namespace ovinta::population::boltzmann_distribution {
 
 namespace detail {
 
 // Boltzmann constant in eV K-1, used in every exponent E / (T k).
-inline constexpr double k = 8.617333262e-05;
+using ovinta::constants::k;
 
 // sum over m = 0 .. K - 1 of g_K(m) exp(-E_K(m) / (T k)), K = length of g_K,
 // accumulated in rising m (the partition function of one stage).

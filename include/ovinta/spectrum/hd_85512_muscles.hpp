@@ -7,6 +7,8 @@
 
 #include <Eigen/Core>
 
+#include "ovinta/constants.hpp"
+
 namespace ovinta::spectrum::hd_85512_muscles {
 
 // The stored table: wavelength in A and photon irradiance in s-1 cm-2 A-1.
@@ -1038,12 +1040,12 @@ inline Eigen::Matrix<double, 2, 3041> E_q_lambda_vs_lambda() {
 }
 
 // The converted table: wavelength in nm and energy irradiance in W m-2 nm-1. Row 0 is the
-// stored wavelength times 0.1; row 1 is (1.9864458571489286e-11 / row 0) times the stored
-// photon irradiance, after row 0 is complete.
+// stored wavelength times 0.1; row 1 is (h c / row 0) times the stored photon irradiance,
+// after row 0 is complete (h c = 1.9864458571489286e-11 J nm times 10^5 for the units).
 inline Eigen::Matrix<double, 2, 3041> F_lambda_vs_lambda() {
   Eigen::Matrix<double, 2, 3041> F = E_q_lambda_vs_lambda();
   for (int j = 0; j < 3041; ++j) F(0, j) = F(0, j) * 0.1;
-  for (int j = 0; j < 3041; ++j) F(1, j) = (1.9864458571489286e-11 / F(0, j)) * F(1, j);
+  for (int j = 0; j < 3041; ++j) F(1, j) = (constants::hc_photon_to_energy_irradiance / F(0, j)) * F(1, j);
   return F;
 }
 

@@ -12,13 +12,14 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/constants.hpp"
 
 namespace ovinta::thermodynamics::cooling_rate {
 
 namespace detail {
 
 // 1 eV in erg.
-inline constexpr double erg_per_eV = 1.602176634e-12;
+using ovinta::constants::erg_per_eV;
 
 // A quantity at one point from populations, rates and energies of one stage.
 using PointFunction = double (*)(const Eigen::VectorXd &, const Eigen::MatrixXd &,

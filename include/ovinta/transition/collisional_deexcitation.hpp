@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/constants.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::collisional_deexcitation {
@@ -17,7 +18,7 @@ namespace detail {
 using namespace ovinta::transition::detail;
 
 // Boltzmann constant in eV K-1.
-inline constexpr double k = 8.617333262e-05;
+using ovinta::constants::k;
 
 inline double R_x_z_ji(const double &T, const double &R_ij, const double &g_i, const double &g_j,
                        const double &E_ij) {

@@ -9,6 +9,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/constants.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::collisional_excitation {
@@ -18,7 +19,7 @@ namespace detail {
 using namespace ovinta::transition::detail;
 
 // Boltzmann constant in eV K-1.
-inline constexpr double k = 8.617333262e-05;
+using ovinta::constants::k;
 // Prefactor of the rate coefficient in cm3 s-1 K^0.5.
 inline constexpr double C = 8.62913210858377e-06;
 

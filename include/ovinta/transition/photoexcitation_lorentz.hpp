@@ -9,6 +9,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/constants.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::photoexcitation_lorentz {
@@ -18,7 +19,7 @@ namespace detail {
 using namespace ovinta::transition::detail;
 
 // h c in eV nm.
-inline constexpr double hc = 1239.84197596064;
+using ovinta::constants::hc;
 // 10^-36 / (8 pi h c^2) with h in J s and c in m s-1.
 inline constexpr double C = 6.681326651529935e-22;
 

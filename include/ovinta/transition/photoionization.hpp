@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/constants.hpp"
 #include "ovinta/math/evenly_spaced.hpp"
 #include "ovinta/math/trapezoid.hpp"
 #include "ovinta/transition/detail.hpp"
@@ -22,7 +23,7 @@ namespace detail {
 using namespace ovinta::transition::detail;
 
 // Speed of light in nm s-1.
-inline constexpr double c = 2.99792458e17;
+using ovinta::constants::c;
 // 10^-4 / h with h in J s (10^-4 converts cm2 to m2).
 inline constexpr double C = 1.5091901796421518e29;
 
