@@ -239,10 +239,12 @@ def test_oscillator_strength_telling_entries(pair, value, f):
     assert f[pair] == value
 
 
-def test_telling_rows_46_and_48_are_complete(f):
-    for row in (46, 48):
-        assert {(row, int(j)) for j in np.flatnonzero(f[row])} == {
-            p for p in F_TELLING if p[0] == row}
+@pytest.mark.parametrize("row, through", [(0, 31), (46, K - 1), (48, K - 1)])
+def test_telling_rows_list_every_entry_up_to_their_last(row, through, f):
+    """Rows 46 and 48 are complete; the ground term's lines up to term 31 are
+    exactly the listed ones (no other line of a5D reaches an odd term below 32)."""
+    assert {(row, int(j)) for j in np.flatnonzero(f[row, :through + 1])} == {
+        p for p in F_TELLING if p[0] == row}
 
 
 def test_oscillator_strength_values_and_extremes(f):
@@ -324,7 +326,8 @@ def test_collision_strength_values(Y, f):
     valued = [Y[i][j][1] for i, j in filled_pairs(Y) if Y[i][j][1].any()]
     values = np.concatenate(valued)
     assert len(valued) == 818
-    assert values.min() >= 6.267e-08 and values.max() == 55.21
+    assert values.min() == 6.267e-08 and values.max() == 55.21
+    assert np.count_nonzero(values == 6.267e-08) == 1 and np.count_nonzero(values == 55.21) == 1
     assert list(zip(*np.nonzero(np.array([[t[1].max() if t.shape[1] else 0 for t in row]
                                           for row in Y]) == 55.21))) == [(29, 30)]
     assert all(significant_digits(v) <= 4 for v in values)

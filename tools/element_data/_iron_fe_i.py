@@ -517,6 +517,9 @@ F_GIVEN = {
     (12, 233): "0.521", (5, 198): "0.506", (10, 186): "0.0001",
 }
 COMPLETE_ROWS = (46, 48)  # rows whose entries are all given
+# Rows whose given entries are all the entries up to a term: the ground term's
+# lines up to term 31 are exactly the eight given ones.
+LISTED_THROUGH = {0: 31}
 F_ROWS = 55  # lower terms 0 to 54
 # Terms that are never the upper term of a line.
 NEVER_UPPER = {*range(10), 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 24, 25, 32, 211, 215, 220, 237}
@@ -583,7 +586,8 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
     def allowed(i, j):
         return (i < j and i < F_ROWS and j not in NEVER_UPPER
                 and None not in (odd[i], odd[j]) and odd[i] != odd[j]
-                and (i, j) not in zero_collisions)
+                and (i, j) not in zero_collisions
+                and not (j <= LISTED_THROUGH.get(i, -1) and (i, j) not in F_GIVEN))
 
     assert all(allowed(i, j) for i, j in F_GIVEN), "a given oscillator strength breaks a rule"
     entries = dict(F_GIVEN)
@@ -653,7 +657,8 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
     record = {
         "origin": "mixed", "count": len(entries),
         "rule": "given entries; then NIST multiplet values (strongest first) on pairs that keep "
-                "the row counts and the parity and upper-term rules; then, per row, Kramers "
+                "the row counts and the parity and upper-term rules (in row 0 no pair up to term "
+                f"{LISTED_THROUGH[0]} beyond the given ones); then, per row, Kramers "
                 "estimates with n* = sqrt(Ry / (I - E)): first one line for every term that must "
                 "be an upper term and is not yet, then pairs whose n* differ by at least one "
                 "(strongest first), then the others (widest apart first); pairs of the collision "
@@ -698,9 +703,12 @@ COLLISION_GIVEN = {
     (44, 45): "0.002595 0.007707 0.02028 0.03019 0.05537 0.07856",
 }
 Y_DIGITS = 4
-# Bounds of the estimated values: the stated smallest value and, below the stated
-# largest one (55.21 at [29][30], 20000 K), the next value of four digits.
-Y_LOW, Y_HIGH = "6.267e-08", "55.2"
+# The stated smallest value; it stands once, in the van Regemorter table that
+# comes closest to it, at that table's smallest column.
+Y_SMALLEST = "6.267e-08"
+# Bounds of the other estimated values: the next values of four digits above the
+# stated smallest one and below the stated largest one (55.21 at [29][30], 20000 K).
+Y_LOW, Y_HIGH = "6.268e-08", "55.2"
 
 
 def collision_pairs() -> tuple[list[tuple[int, int]], list[tuple[int, int]]]:
@@ -793,6 +801,11 @@ def collision_tables(E, g, f) -> tuple[dict[tuple[int, int], list[str]], dict]:
             estimated.append(p)
         else:
             unity.append(p)
+    # The stated smallest value: no table names it, so it replaces the smallest
+    # estimate of all, in the van Regemorter table that reaches lowest.
+    low_pair = min(estimated, key=lambda p: (min(dec(v) for v in tables[p]), p))
+    low_column = min(range(len(COLLISION_T)), key=lambda c: (dec(tables[low_pair][c]), c))
+    tables[low_pair][low_column] = Y_SMALLEST
     assert len(tables) == 1031 and len(zero) == 213
     valued = [p for p in filled if p not in zero]
     if not all(dec(v) > 0 for p in valued for v in tables[p]):
@@ -820,7 +833,12 @@ def collision_tables(E, g, f) -> tuple[dict[tuple[int, int], list[str]], dict]:
              "entries": [pair_key(*p) for p in estimated],
              "formula": "van Regemorter: Y = (8 pi / sqrt 3) g_i f (Ry / dE) P(dE / kT), "
                         "P(y) = 0.276 e^y E1(y), with this ion's f_KK, g_K and E_K; "
-                        f"{Y_DIGITS} significant digits, clipped into [{Y_LOW}, {Y_HIGH}]"},
+                        f"{Y_DIGITS} significant digits, clipped into [{Y_LOW}, {Y_HIGH}]",
+             "stated smallest placed": {
+                 "entry": pair_key(*low_pair), "column": low_column, "value": Y_SMALLEST,
+                 "rule": "the stated smallest value names no table: it replaces the smallest "
+                         "estimate, in the van Regemorter table whose smallest value is "
+                         "lowest, at that value's temperature"}},
             {"origin": "approximation", "count": len(unity),
              "entries": [pair_key(*p) for p in unity],
              "formula": "Y = 1 (pair without an oscillator strength)"},
