@@ -448,10 +448,17 @@ def test_cross_section_table(k, sigma):
 
 
 def test_fine_steps_are_mostly_half_a_milli_rydberg(sigma):
+    """0.0005 Ry in 92.8 % of all fine steps; the longer ones mostly 0.0007 Ry, the
+    longest 0.003 Ry (to the precision of six-digit frequencies, 1e10 s-1)."""
     steps = np.concatenate([np.diff(sigma[k][0]) for k, v in SIGMA_TABLES.items()
                             if v[0] == "f"]) / RY_HZ
-    short = np.abs(steps - 0.0005) < 2e-5
-    assert short.mean() == pytest.approx(0.928, abs=0.005)
+    tolerance = 2e10 / RY_HZ
+    short = np.abs(steps - 0.0005) <= tolerance
+    assert len(steps) == 62679 and round(short.mean() * 100, 1) == 92.8
+    longer = steps[~short]
+    assert np.all(longer > 0.0005)
+    assert np.count_nonzero(np.abs(longer - 0.0007) <= tolerance) > len(longer) / 2
+    assert steps.max() == pytest.approx(0.003, abs=tolerance)
     assert np.all(np.diff(sigma[0][0])[:1] / RY_HZ == pytest.approx(0.0005, abs=2e-5))
 
 

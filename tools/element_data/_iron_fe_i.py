@@ -29,7 +29,7 @@ from __future__ import annotations
 import csv
 import io
 import math
-from decimal import Decimal, localcontext
+from decimal import ROUND_HALF_UP, Decimal, localcontext
 
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
@@ -856,6 +856,10 @@ def collision_tables(E, g, f) -> tuple[dict[tuple[int, int], list[str]], dict]:
 SIGMA_DIGITS = {"fine": 6, "coarse": 4}
 SIGMA_BOUNDS = {"fine": ("4.85041e-21", "6.96024e-15"), "coarse": ("8.981e-26", "1.007e-14")}
 STEP_RY = {"fine": (Decimal("0.0005"), Decimal("0.0007")), "coarse": (Decimal("0.001"), None)}
+# The longest step of the fine grids, and the share of 0.0005 Ry steps among all
+# their steps (to a tenth of a percent).
+GAP_RY = Decimal("0.003")
+FINE_SHORT_SHARE = Decimal("0.928")
 COARSE_END = Decimal("3.32772e15")
 # Given columns (column index, frequency, cross section); -1 is the last column.
 SIGMA_GIVEN = {
@@ -879,35 +883,37 @@ SIGMA_0 = Decimal("7.91e-18")  # cm2, Kramers' threshold cross section of hydrog
 ROUNDING = Decimal("1e10")  # half a unit of the sixth digit of the largest frequencies
 
 
-def fine_points(F: Decimal, L: Decimal, steps: int) -> tuple[list[Decimal], int]:
+def fine_points(F: Decimal, L: Decimal, steps: int, gap: bool = False) -> list[Decimal]:
     """steps + 1 points from F to L: steps of 0.0005 Ry, with as many 0.0007 Ry steps as
     the span needs, spread evenly (never the first step), and the remainder on the last
-    step. Returns the points and the number of longer steps."""
+    of them; with `gap`, the last step of all is one of 0.003 Ry."""
     short, long = (s * RY_HZ_GRID for s in STEP_RY["fine"])
-    excess = (L - F) - steps * short
+    regular = steps - int(gap)
+    excess = (L - F) - steps * short - int(gap) * (GAP_RY * RY_HZ_GRID - short)
     if excess < -ROUNDING:
         raise DataError(f"fine grid from {F}: {steps} steps do not fit")
     n_long = max(0, int(excess // (long - short)))
-    if n_long > steps - 1:
+    if n_long > regular - 1:
         raise DataError(f"fine grid from {F}: {steps} steps do not fit")
-    sizes = [short] * steps
+    sizes = [short] * regular
     for m in range(n_long):
-        sizes[1 + (2 * m + 1) * (steps - 1) // (2 * n_long)] = long
+        sizes[1 + (2 * m + 1) * (regular - 1) // (2 * n_long)] = long
     sizes[-1] += excess - n_long * (long - short)
+    sizes += [GAP_RY * RY_HZ_GRID] * int(gap)
     points = [F]
     for size in sizes:
         points.append(points[-1] + size)
-    return points, n_long
+    return points
 
 
 def frequency_grid(family: str, N: int, first: str, last: str,
-                   anchor: str | None = None) -> tuple[list[str], int]:
+                   anchor: str | None = None, gap: bool = False) -> list[str]:
     """N frequencies from `first` to `last` in steps of the family (in Ry, 1 Ry =
     3.2898e15 s-1), 6 significant digits; `anchor` a frequency that must be a grid point.
     Fine grids are built by fine_points, in two pieces split at the anchor (the point
-    count of the first piece in proportion to its span); coarse grids are uniform, and
-    an anchor must fall on one of their points. Returns the grid and the number of
-    longer steps."""
+    count of the first piece in proportion to its span; a 0.003 Ry `gap` closes the
+    upper piece); coarse grids are uniform, and an anchor must fall on one of their
+    points."""
     F, L = dec(first), dec(last)
     with localcontext() as ctx:
         ctx.prec = 40
@@ -920,15 +926,12 @@ def frequency_grid(family: str, N: int, first: str, last: str,
                 raise DataError(f"coarse grid from {first}: last point {points[-1]} != {last}")
             if anchor is not None and min(abs(p - dec(anchor)) for p in points) > ROUNDING:
                 raise DataError(f"coarse grid from {first}: {anchor} is not a grid point")
-            n_long = 0
         elif anchor is None:
-            points, n_long = fine_points(F, L, N - 1)
+            points = fine_points(F, L, N - 1, gap)
         else:
             A = dec(anchor)
             k = int((A - F) / (L - F) * (N - 1))
-            below, long_below = fine_points(F, A, k)
-            above, long_above = fine_points(A, L, N - 1 - k)
-            points, n_long = below + above[1:], long_below + long_above
+            points = fine_points(F, A, k) + fine_points(A, L, N - 1 - k, gap)[1:]
         grid = [round_sig(str(p), 6) for p in points]
     grid[0], grid[-1] = first, last
     if anchor is not None:
@@ -936,18 +939,54 @@ def frequency_grid(family: str, N: int, first: str, last: str,
         grid[column] = anchor
     if not all(dec(a) < dec(b) for a, b in zip(grid, grid[1:])):
         raise DataError(f"grid from {first} does not rise")
-    return grid, n_long
+    return grid
+
+
+def short_steps(grid: list[str]) -> int:
+    """Steps of 0.0005 Ry, to the precision of six-digit frequencies."""
+    short = STEP_RY["fine"][0] * RY_HZ_GRID
+    return sum(1 for a, b in zip(grid, grid[1:]) if abs(dec(b) - dec(a) - short) <= 2 * ROUNDING)
+
+
+def fine_grids(extremes: dict) -> tuple[dict[int, list[str]], list[int], str]:
+    """The grids of the fine-grid tables. The 0.0005 Ry steps make up the stated share of
+    all their steps: the tables whose span leaves the most room beyond 0.0005 Ry steps
+    (largest first) each close with one 0.003 Ry step, as many tables as bring the share
+    nearest to FINE_SHORT_SHARE; without it they would need more 0.0007 Ry steps
+    and the share would fall short. Returns the grids, the tables with the 0.003 Ry step
+    and the share as a fraction of counts."""
+    fine = [k for k, v in SIGMA_TABLES.items() if v[0] == "fine"]
+    short = STEP_RY["fine"][0] * RY_HZ_GRID
+
+    def room(k):
+        _, N, first, last = SIGMA_TABLES[k]
+        return dec(last) - dec(first) - (N - 1) * short
+
+    order = sorted(fine, key=lambda k: (-room(k), k))
+    variants = {(k, gap): frequency_grid(*SIGMA_TABLES[k], extremes.get(k, (None,))[0], gap)
+                for k in fine for gap in (False, True)}
+    counts = {key: short_steps(grid) for key, grid in variants.items()}
+    total = sum(SIGMA_TABLES[k][1] - 1 for k in fine)
+
+    def n_short(m):
+        return sum(counts[(k, k in order[:m])] for k in fine)
+
+    m = min(range(len(order) + 1), key=lambda m: (abs(n_short(m) - FINE_SHORT_SHARE * total), m))
+    gaps = set(order[:m])
+    share = (Decimal(n_short(m)) / total).quantize(Decimal("0.001"), rounding=ROUND_HALF_UP)
+    if share != FINE_SHORT_SHARE:
+        raise DataError(f"Fe I fine grids: no choice of 0.003 Ry steps gives {FINE_SHORT_SHARE}")
+    return ({k: variants[(k, k in gaps)] for k in fine}, [k for k in order if k in gaps],
+            f"{n_short(m)} of {total}")
 
 
 def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
     tables = {}
-    long_steps = all_steps = 0
     extremes = {k: (nu, s) for k, nu, s in SIGMA_EXTREMES}
+    fine, gap_tables, short_share = fine_grids(extremes)
     for k, (family, N, first, last) in SIGMA_TABLES.items():
-        nu, n_long = frequency_grid(family, N, first, last, extremes.get(k, (None,))[0])
-        if family == "fine":
-            long_steps += n_long
-            all_steps += N - 1
+        nu = fine[k] if family == "fine" else frequency_grid(
+            family, N, first, last, extremes.get(k, (None,))[0])
         n_star = Decimal(repr(effective_n(E[k])))
         low, high = SIGMA_BOUNDS[family]
         sigma = []
@@ -980,13 +1019,17 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
              "extremes": {str(k): [nu, s] for k, nu, s in SIGMA_EXTREMES}},
             {"origin": "approximation",
              "formula": "grids: fine tables 0.0005 Ry steps with as many 0.0007 Ry steps as the "
-                        "span needs, spread evenly, the remainder on the last step (in two "
-                        "pieces meeting at a stated extreme's frequency); coarse "
+                        "span needs, spread evenly, the remainder on the last of them (in two "
+                        "pieces meeting at a stated extreme's frequency); the tables whose span "
+                        "leaves the most room beyond 0.0005 Ry steps close with one 0.003 Ry "
+                        "step, as many as bring the 0.0005 Ry steps nearest to the stated 92.8 % "
+                        "of all fine steps; coarse "
                         "tables 0.001 Ry steps (1 Ry = 3.2898e15 s-1); 6 significant digits. "
                         "Values: Kramers sigma = 7.91e-18 cm2 n* (nu_1 / nu)^3 with nu_1 the "
                         "table's first frequency and n* = sqrt(Ry / (I - E)); 6 (fine) or 4 "
                         "(coarse) significant digits",
-             "fine steps of 0.0005 Ry": f"{all_steps - long_steps} of {all_steps}"},
+             "fine steps of 0.0005 Ry": short_share,
+             "tables with a 0.003 Ry step": gap_tables},
         ],
         "empty": "every other term",
     }
