@@ -3,6 +3,7 @@ the stated counts, structure rules, telling entries and extremes of every
 table, the exact docstrings, and an LTE population."""
 
 import math
+import re
 
 import numpy as np
 import pytest
@@ -104,6 +105,62 @@ def test_structure_labels(labels):
     assert len(single_p) == 125 and sum(l.endswith("o") for l in single_p) == 124
     assert [l for l in single_p if not l.endswith("o")] == ["LS_Ar_3d7_4F_5p_3F"]
     assert not any(l.endswith("o") for l in ls if l not in single_p)
+
+
+def configuration(label):
+    """The orbitals of an LS label outside the argon core, e.g. '3d6 4s 4p'."""
+    return " ".join(t for t in label.split("_")[2:-1] if re.fullmatch(r"\d[spd]\d?", t))
+
+
+def test_terms_per_configuration(labels):
+    counts = {}
+    for label in labels:
+        if label.startswith("LS_"):
+            counts[configuration(label)] = counts.get(configuration(label), 0) + 1
+    assert counts == {
+        "3d6 4s2": 9, "3d7 4s": 13, "3d8": 2, "3d6 4s 4p": 64, "3d7 4p": 34, "3d5 4s2 4p": 2,
+        "3d6 4s 5s": 4, "3d7 5s": 2, "3d6 4s 4d": 21, "3d7 4d": 10, "3d6 4s 5p": 12,
+        "3d7 5p": 7, "3d6 4s 5d": 9, "3d7 5d": 3, "3d6 4s 6s": 2, "3d7 6s": 2,
+        "3d6 4s 6p": 6, "3d6 4s 7s": 2, "3d6 4p2": 1}
+    pair_terms = [l.split("_4s_4p_")[1][:3] for l in labels if "_4s_4p_" in l]
+    assert (pair_terms.count("3Po"), pair_terms.count("1Po")) == (51, 13)
+    ls = [l for l in labels if l.startswith("LS_")]
+    assert min(map(len, ls)) == 12 and max(map(len, ls)) == 28
+
+
+def test_term_letters_follow_rising_energy(labels):
+    """a, b, ... upwards on even terms, z, y, ... downwards on odd ones, within each
+    multiplicity, L and parity; 65 LS terms carry no letter."""
+    groups, bare = {}, 0
+    for label in labels:
+        if not label.startswith("LS_"):
+            continue
+        last = label.split("_")[-1]
+        letter = last[0] if last[0].islower() else ""
+        bare += not letter
+        if letter:
+            groups.setdefault(last[len(letter):], []).append(letter)
+    assert bare == 65
+    for term, letters in groups.items():
+        order = "zyxwvutsrn" if term.endswith("o") else "abcdefghi"
+        ranks = [order.index(c) for c in letters]
+        assert ranks == sorted(set(ranks)), (term, letters)
+    assert groups["5D"] == list("aefghi") and groups["7Do"] == ["z", "n"]
+
+
+def test_labels_outside_ls(labels):
+    forms = {"_s6D": 0, "_4F": 0, "_4p27D": 0, "digits": 0}
+    for label in labels:
+        if label.startswith("_s6D"):
+            forms["_s6D"] += 1
+        elif label.startswith("_4F"):
+            forms["_4F"] += 1
+        elif label == "_4p27D":
+            forms["_4p27D"] += 1
+        elif label.startswith("_"):
+            assert label[1:-1].isdigit() and len(label) == 7 and label.endswith("e")
+            forms["digits"] += 1
+    assert forms == {"_s6D": 23, "_4F": 4, "_4p27D": 1, "digits": 6}
 
 
 # --- level data and scalars -------------------------------------------------------
