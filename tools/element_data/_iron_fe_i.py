@@ -17,8 +17,15 @@ recorded in provenance/elements.json:
   a published model atom, held at its 10000 K value above), otherwise van
   Regemorter's formula, or 1 for a pair without an oscillator strength;
   all-zero tables where the multiplicities of the two terms differ by 4 or
-  more, each term with its own multiplicity;
-- photoionization cross sections: Kramers' nu^-3 form on each table's own grid.
+  more, each term with its own multiplicity; the stated smallest value once, in
+  place of the smallest estimate;
+- photoionization cross sections: Kramers' nu^-3 form on each table's own grid;
+  the fine grids in 0.0005 and 0.0007 Ry steps, the sparsest of them closing
+  with a 0.003 Ry step, so that 0.0005 Ry steps make up the stated share.
+
+Two statistics of the published data stay unmet, since the estimates are not
+bent to match them: the number of different oscillator strengths and how many
+collision tables fall with temperature (recorded as "stated but not met").
 
 The one public element module of iron is tools/element_data/iron.py; this file
 only builds the Fe I ion.
@@ -528,6 +535,7 @@ F_DIGITS = 4
 # (10, 186)) and the fifth largest (0.506) stay the extremes.
 F_LOW, F_HIGH = "0.0001001", "0.5"
 F_OVERLAP = 97  # filled pairs that also carry a collision-strength table
+F_DISTINCT = 2820  # different values of the published compilation (not met: estimates)
 KRAMERS_F = 32 / (3 * math.sqrt(3) * math.pi)
 
 
@@ -681,6 +689,11 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
         ],
         "clipped": [pair_key(*p) for p in clipped],
         "published pairs not used": [pair_key(*p) for p in sorted(skipped)],
+        "stated but not met": {
+            "distinct values": f"{len({dec(v) for v in entries.values()})}, stated "
+                               f"{F_DISTINCT}: a statistic of the published compilation; "
+                               "estimates spread evenly in log f rarely repeat a value, and "
+                               "they are not coarsened or repeated only to meet it"},
         "zero": "every other element",
     }
     return entries, record
@@ -709,6 +722,9 @@ Y_SMALLEST = "6.267e-08"
 # Bounds of the other estimated values: the next values of four digits above the
 # stated smallest one and below the stated largest one (55.21 at [29][30], 20000 K).
 Y_LOW, Y_HIGH = "6.268e-08", "55.2"
+# Valued tables of the published calculation that never fall with T, fall at every
+# step, or do both (not met: most tables are estimates).
+Y_SHAPES = {"rising": 738, "falling": 11, "mixed": 69}
 
 
 def collision_pairs() -> tuple[list[tuple[int, int]], list[tuple[int, int]]]:
@@ -807,6 +823,13 @@ def collision_tables(E, g, f) -> tuple[dict[tuple[int, int], list[str]], dict]:
     low_column = min(range(len(COLLISION_T)), key=lambda c: (dec(tables[low_pair][c]), c))
     tables[low_pair][low_column] = Y_SMALLEST
     assert len(tables) == 1031 and len(zero) == 213
+    shapes = {"rising": 0, "falling": 0, "mixed": 0}
+    for p in tables:
+        if p in zero:
+            continue
+        row = [dec(v) for v in tables[p]]
+        falls = [b < a for a, b in zip(row, row[1:])]
+        shapes["falling" if all(falls) else "mixed" if any(falls) else "rising"] += 1
     valued = [p for p in filled if p not in zero]
     if not all(dec(v) > 0 for p in valued for v in tables[p]):
         raise DataError("Fe I collisions: a valued table holds a value that is not positive")
@@ -844,6 +867,14 @@ def collision_tables(E, g, f) -> tuple[dict[tuple[int, int], list[str]], dict]:
              "formula": "Y = 1 (pair without an oscillator strength)"},
         ],
         "clipped": [pair_key(*p) for p in sorted(set(clipped))],
+        "stated but not met": {
+            "shapes of the valued tables": (
+                f"{shapes['rising']} never fall, {shapes['falling']} fall at every step, "
+                f"{shapes['mixed']} do both; stated {Y_SHAPES['rising']}, "
+                f"{Y_SHAPES['falling']} and {Y_SHAPES['mixed']}: a statistic of the published "
+                "calculation; van Regemorter estimates rise with T, Y = 1 is flat and the "
+                "published ground-term values are held above 10000 K, and no table is bent "
+                "only to meet it")},
         "empty": "every other entry: i >= j, the pairs 35-36, 35-37, 36-37, 42-43 and every "
                  "pair with a term above 45",
     }
@@ -948,13 +979,14 @@ def short_steps(grid: list[str]) -> int:
     return sum(1 for a, b in zip(grid, grid[1:]) if abs(dec(b) - dec(a) - short) <= 2 * ROUNDING)
 
 
-def fine_grids(extremes: dict) -> tuple[dict[int, list[str]], list[int], str]:
+def fine_grids(extremes: dict) -> tuple[dict[int, list[str]], list[int], str, str]:
     """The grids of the fine-grid tables. The 0.0005 Ry steps make up the stated share of
     all their steps: the tables whose span leaves the most room beyond 0.0005 Ry steps
     (largest first) each close with one 0.003 Ry step, as many tables as bring the share
     nearest to FINE_SHORT_SHARE; without it they would need more 0.0007 Ry steps
     and the share would fall short. Returns the grids, the tables with the 0.003 Ry step
-    and the share as a fraction of counts."""
+    the share as a fraction of counts, and the share in percent were every table to
+    take a 0.003 Ry step."""
     fine = [k for k, v in SIGMA_TABLES.items() if v[0] == "fine"]
     short = STEP_RY["fine"][0] * RY_HZ_GRID
 
@@ -976,14 +1008,15 @@ def fine_grids(extremes: dict) -> tuple[dict[int, list[str]], list[int], str]:
     share = (Decimal(n_short(m)) / total).quantize(Decimal("0.001"), rounding=ROUND_HALF_UP)
     if share != FINE_SHORT_SHARE:
         raise DataError(f"Fe I fine grids: no choice of 0.003 Ry steps gives {FINE_SHORT_SHARE}")
+    every = (Decimal(100 * n_short(len(order))) / total).quantize(Decimal("0.1"))
     return ({k: variants[(k, k in gaps)] for k in fine}, [k for k in order if k in gaps],
-            f"{n_short(m)} of {total}")
+            f"{n_short(m)} of {total}", str(every))
 
 
 def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
     tables = {}
     extremes = {k: (nu, s) for k, nu, s in SIGMA_EXTREMES}
-    fine, gap_tables, short_share = fine_grids(extremes)
+    fine, gap_tables, short_share, share_if_every = fine_grids(extremes)
     for k, (family, N, first, last) in SIGMA_TABLES.items():
         nu = fine[k] if family == "fine" else frequency_grid(
             family, N, first, last, extremes.get(k, (None,))[0])
@@ -1029,7 +1062,10 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
                         "table's first frequency and n* = sqrt(Ry / (I - E)); 6 (fine) or 4 "
                         "(coarse) significant digits",
              "fine steps of 0.0005 Ry": short_share,
-             "tables with a 0.003 Ry step": gap_tables},
+             "tables with a 0.003 Ry step": gap_tables,
+             "reading": "'the longest 0.003 Ry' is read over all fine grids: a 0.003 Ry step "
+                        f"in each of the {len(fine)} tables would raise the 0.0005 Ry steps to "
+                        f"{share_if_every} % of all fine steps, against the stated 92.8 %"},
         ],
         "empty": "every other term",
     }
