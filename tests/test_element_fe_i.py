@@ -365,6 +365,11 @@ def test_all_zero_tables_follow_the_multiplicity_rule(Y):
     zero = {p for p in filled if not Y[p[0]][p[1]][1].any()}
     assert len(zero) == 213
     assert zero == {(i, j) for i, j in filled if abs(MULT[i] - MULT[j]) >= 4}
+    # 100 of the 627 pairs without the ten terms whose placement may differ, 113 of the 404 with
+    ten = {5, 6, 9, 10, 11, 12, 22, 23, 42, 43}
+    with_ten = {p for p in filled if ten & set(p)}
+    assert (len(filled - with_ten), len(zero - with_ten)) == (627, 100)
+    assert (len(with_ten), len(zero & with_ten)) == (404, 113)
     for i, j in filled - zero:
         assert np.all(Y[i][j][1] > 0)
     # pairs the stored placement would leave all-zero although they have a line
