@@ -917,7 +917,7 @@ ROUNDING = Decimal("1e10")  # half a unit of the sixth digit of the largest freq
 def fine_points(F: Decimal, L: Decimal, steps: int, gap: bool = False) -> list[Decimal]:
     """steps + 1 points from F to L: steps of 0.0005 Ry, with as many 0.0007 Ry steps as
     the span needs, spread evenly (never the first step), and the remainder on the last
-    of them; with `gap`, the last step of all is one of 0.003 Ry."""
+    of these steps; with `gap`, one more step of 0.003 Ry closes the grid."""
     short, long = (s * RY_HZ_GRID for s in STEP_RY["fine"])
     regular = steps - int(gap)
     excess = (L - F) - steps * short - int(gap) * (GAP_RY * RY_HZ_GRID - short)
@@ -983,9 +983,9 @@ def fine_grids(extremes: dict) -> tuple[dict[int, list[str]], list[int], str, st
     """The grids of the fine-grid tables. The 0.0005 Ry steps make up the stated share of
     all their steps: the tables whose span leaves the most room beyond 0.0005 Ry steps
     (largest first) each close with one 0.003 Ry step, as many tables as bring the share
-    nearest to FINE_SHORT_SHARE; without it they would need more 0.0007 Ry steps
-    and the share would fall short. Returns the grids, the tables with the 0.003 Ry step
-    the share as a fraction of counts, and the share in percent were every table to
+    nearest to FINE_SHORT_SHARE (with 0.0007 Ry steps alone the share falls short).
+    Returns the grids, the tables with the 0.003 Ry step, the share as a fraction of
+    counts, and the share in percent were every table to
     take a 0.003 Ry step."""
     fine = [k for k, v in SIGMA_TABLES.items() if v[0] == "fine"]
     short = STEP_RY["fine"][0] * RY_HZ_GRID
@@ -1052,7 +1052,7 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
              "extremes": {str(k): [nu, s] for k, nu, s in SIGMA_EXTREMES}},
             {"origin": "approximation",
              "formula": "grids: fine tables 0.0005 Ry steps with as many 0.0007 Ry steps as the "
-                        "span needs, spread evenly, the remainder on the last of them (in two "
+                        "span needs, spread evenly, the remainder on the last such step (in two "
                         "pieces meeting at a stated extreme's frequency); the tables whose span "
                         "leaves the most room beyond 0.0005 Ry steps close with one 0.003 Ry "
                         "step, as many as bring the 0.0005 Ry steps nearest to the stated 92.8 % "
