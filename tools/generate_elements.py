@@ -453,22 +453,27 @@ class CrossSections(Getter):
         kind = "std::vector<Eigen::Matrix2Xd>"
         if not self.tables:
             return f"inline const {kind} {self.name}() {{ return detail::empty_tables_K({ion.K}); }}"
-        # Flat constants: the tables' rows one after another, in term order.
-        index, nu, sigma = [], [], []
+        # Flat constants: the tables' rows one after another, in term order; a
+        # table equal to an earlier one (terms that share their cross sections)
+        # points at the earlier columns instead of repeating them.
+        index, nu, sigma, first_of = [], [], [], {}
         for k in sorted(self.tables):
             row0, row1 = self.tables[k]
             assert len(row0) == len(row1) and 0 <= k < ion.K
-            index.append(f"{{{k}, {len(row0)}}}")
-            nu += row0
-            sigma += row1
-        rows = "\n".join("      " + ", ".join(index[k:k + 8]) + "," for k in range(0, len(index), 8))
+            key = (tuple(row0), tuple(row1))
+            if key not in first_of:
+                first_of[key] = len(nu)
+                nu += row0
+                sigma += row1
+            index.append(f"{{{k}, {first_of[key]}, {len(row0)}}}")
+        rows = "\n".join("      " + ", ".join(index[k:k + 6]) + "," for k in range(0, len(index), 6))
         return "\n".join([
             f"inline const {kind} {self.name}() {{",
-            "  // {term, column count} of each table, in the order of nu and sigma",
-            f"  static constexpr int tables[{len(index)}][2] = {{\n{rows}\n  }};",
+            "  // {term, first column in nu and sigma, column count} of each table",
+            f"  static constexpr int tables[{len(index)}][3] = {{\n{rows}\n  }};",
             f"  static constexpr double nu[{len(nu)}] = {{\n{cxx_array(nu, 6, '      ')}\n  }};",
             f"  static constexpr double sigma[{len(nu)}] = {{\n{cxx_array(sigma, 6, '      ')}\n  }};",
-            "  static_assert(detail::column_total(tables) == std::size(nu));",
+            "  static_assert(detail::columns_end(tables) == std::size(nu));",
             f"  return detail::tables_K_from({ion.K}, tables, nu, sigma);",
             "}",
         ])

@@ -68,23 +68,34 @@ constexpr std::size_t column_total(const int (&index)[R][C]) {
   return total;
 }
 
-// Per-term tables: tables[t] = {k, N} gives term k a 2 x N table whose rows are
-// the next N values of `row0` and of `row1` (the terms' columns follow one
-// another in the order listed); terms not listed keep a 2 x 0 table.
+// One past the last column that any per-term table reads.
+template <std::size_t T>
+constexpr std::size_t columns_end(const int (&tables)[T][3]) {
+  std::size_t end = 0;
+  for (std::size_t t = 0; t < T; ++t) {
+    const auto last = static_cast<std::size_t>(tables[t][1]) + static_cast<std::size_t>(tables[t][2]);
+    if (last > end) end = last;
+  }
+  return end;
+}
+
+// Per-term tables: tables[t] = {k, first, N} gives term k a 2 x N table whose
+// rows are the N values of `row0` and of `row1` from column `first` on; terms
+// with identical tables share their columns. Terms not listed keep a 2 x 0
+// table.
 template <std::size_t T, std::size_t N>
-inline std::vector<Eigen::Matrix2Xd> tables_K_from(Eigen::Index K, const int (&tables)[T][2],
+inline std::vector<Eigen::Matrix2Xd> tables_K_from(Eigen::Index K, const int (&tables)[T][3],
                                                    const double (&row0)[N],
                                                    const double (&row1)[N]) {
   std::vector<Eigen::Matrix2Xd> result = empty_tables_K(K);
-  std::size_t first = 0;
   for (std::size_t t = 0; t < T; ++t) {
-    const auto columns = static_cast<Eigen::Index>(tables[t][1]);
+    const auto first = static_cast<std::size_t>(tables[t][1]);
+    const auto columns = static_cast<Eigen::Index>(tables[t][2]);
     Eigen::Matrix2Xd table(2, columns);
     for (Eigen::Index c = 0; c < columns; ++c) {
       table(0, c) = row0[first + static_cast<std::size_t>(c)];
       table(1, c) = row1[first + static_cast<std::size_t>(c)];
     }
-    first += static_cast<std::size_t>(columns);
     result[static_cast<std::size_t>(tables[t][0])] = std::move(table);
   }
   return result;

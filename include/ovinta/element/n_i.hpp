@@ -952,13 +952,14 @@ inline const Eigen::MatrixXd f_KK() {
 // Photoionization cross sections per term: 2 x N tables, row 0 frequency in s-1, row 1 cross
 // section in cm2; 2 x 0 where the term has no data.
 inline const std::vector<Eigen::Matrix2Xd> sigma_vs_nu_K() {
-  // {term, column count} of each table, in the order of nu and sigma
-  static constexpr int tables[33][2] = {
-      {0, 114}, {1, 236}, {2, 282}, {3, 397}, {4, 582}, {5, 329}, {6, 441}, {7, 240},
-      {8, 220}, {9, 368}, {10, 483}, {11, 543}, {12, 491}, {13, 404}, {14, 550}, {15, 461},
-      {16, 300}, {17, 429}, {18, 578}, {19, 278}, {20, 284}, {21, 567}, {22, 367}, {23, 620},
-      {24, 427}, {25, 568}, {26, 308}, {27, 513}, {28, 422}, {29, 614}, {30, 376}, {31, 420},
-      {32, 666},
+  // {term, first column in nu and sigma, column count} of each table
+  static constexpr int tables[33][3] = {
+      {0, 0, 114}, {1, 114, 236}, {2, 350, 282}, {3, 632, 397}, {4, 1029, 582}, {5, 1611, 329},
+      {6, 1940, 441}, {7, 2381, 240}, {8, 2621, 220}, {9, 2841, 368}, {10, 3209, 483}, {11, 3692, 543},
+      {12, 4235, 491}, {13, 4726, 404}, {14, 5130, 550}, {15, 5680, 461}, {16, 6141, 300}, {17, 6441, 429},
+      {18, 6870, 578}, {19, 7448, 278}, {20, 7726, 284}, {21, 8010, 567}, {22, 8577, 367}, {23, 8944, 620},
+      {24, 9564, 427}, {25, 9991, 568}, {26, 10559, 308}, {27, 10867, 513}, {28, 11380, 422}, {29, 11802, 614},
+      {30, 12416, 376}, {31, 12792, 420}, {32, 13212, 666},
   };
   static constexpr double nu[13878] = {
       3.52137e+15, 3.54083e+15, 3.56039e+15, 3.58006e+15, 3.59984e+15, 3.61973e+15,
@@ -5590,7 +5591,7 @@ inline const std::vector<Eigen::Matrix2Xd> sigma_vs_nu_K() {
       1.543e-19, 1.553e-19, 1.487e-19, 1.452e-19, 1.418e-19, 1.384e-19,
       1.351e-19, 1.319e-19, 1.288e-19, 1.258e-19, 1.234e-19, 1.218e-19,
   };
-  static_assert(detail::column_total(tables) == std::size(nu));
+  static_assert(detail::columns_end(tables) == std::size(nu));
   return detail::tables_K_from(59, tables, nu, sigma);
 }
 
