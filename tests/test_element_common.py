@@ -32,6 +32,7 @@ class Ion:
     nested: tuple = ()  # nested submodules holding f_KK in place of f_KK itself
     sigma_empty: bool = False  # K cross-section tables, all of the fixed width 0
     no_period: tuple = ()  # getters whose first docstring paragraph ends without "."
+    doc_lines: int = 0  # lines of the submodule docstring, where they are fixed
 
     @property
     def fixed_empty(self):
@@ -42,22 +43,22 @@ class Ion:
 
 
 IONS = [
-    Ion("c_i", "C I", 158, n_K=False, sigma=True, no_period=("sigma_vs_nu_K",)),
-    Ion("c_ii", "C II", 77, n_K=False, sigma=True),
-    Ion("c_iii", "C III", 1, n_K=False, sigma=True),
+    Ion("c_i", "C I", 158, n_K=False, sigma=True, no_period=("sigma_vs_nu_K",), doc_lines=4),
+    Ion("c_ii", "C II", 77, n_K=False, sigma=True, doc_lines=4),
+    Ion("c_iii", "C III", 1, n_K=False, sigma=True, doc_lines=2),
     Ion("fe_i", "Fe I", 239, n_K=True, sigma=True),
-    Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True, sigma_empty=True),
-    Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True),
+    Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True, sigma_empty=True, doc_lines=3),
+    Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True, doc_lines=2),
     Ion("h_i", "H I", 19, n_K=True, sigma=False,
         nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
     Ion("h_ii", "H II", 1, n_K=True, sigma=False),
-    Ion("mg_i", "Mg I", 70, n_K=False, sigma=True),
-    Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True),
-    Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True),
-    Ion("n_i", "N I", 59, n_K=True, sigma=True),
-    Ion("n_ii", "N II", 1, n_K=True, sigma=True, no_period=("n_K",)),
-    Ion("o_i", "O I", 51, n_K=True, sigma=True),
-    Ion("o_ii", "O II", 1, n_K=True, sigma=True, no_period=("n_K",)),
+    Ion("mg_i", "Mg I", 70, n_K=False, sigma=True, doc_lines=5),
+    Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True, doc_lines=5),
+    Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True, doc_lines=2),
+    Ion("n_i", "N I", 59, n_K=True, sigma=True, doc_lines=4),
+    Ion("n_ii", "N II", 1, n_K=True, sigma=True, no_period=("n_K",), doc_lines=3),
+    Ion("o_i", "O I", 51, n_K=True, sigma=True, doc_lines=5),
+    Ion("o_ii", "O II", 1, n_K=True, sigma=True, no_period=("n_K",), doc_lines=5),
 ]
 
 BODIES = {
@@ -367,6 +368,8 @@ def test_structures_of_different_ions_never_compare_equal():
 
 def test_docstrings(ion, m):
     assert m.__doc__.startswith(f"{ion.text} data by ") and m.__doc__.endswith(".\n")
+    if ion.doc_lines:
+        assert m.__doc__.count("\n") == ion.doc_lines
     getters = [("Lambda_vs_T", m.Lambda_vs_T), ("f_vs_T_KK", m.f_vs_T_KK)]
     getters += array_getters(ion, m)
     if ion.sigma:

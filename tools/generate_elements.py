@@ -242,14 +242,23 @@ def plain(text: str, words: str) -> str:
     return f"{text} {words}."
 
 
-def wrapped(text: str, width: int = 79) -> str:
+def wrapped(text: str, width: int = 79, lines: int = 0) -> str:
     """A long first paragraph over several lines, each break in place of a
     blank, never inside an author-and-year citation ("Hillier & Miller
-    (1998)", "Cunto et al. (1993)")."""
+    (1998)", "Cunto et al. (1993)"). With `lines`, the paragraph takes exactly
+    that many lines, as evenly filled as the breaks allow (the narrowest width
+    that needs no more lines)."""
     keep = re.compile(r" (?=& )|(?<= &) | (?=\(\d{4}\))| (?=et al\.)|(?<= et) (?=al\.)")
-    lines = textwrap.wrap(keep.sub("\0", text), width, break_long_words=False,
-                          break_on_hyphens=False)
-    return "\n".join(line.replace("\0", " ") for line in lines)
+    protected = keep.sub("\0", text)
+
+    def wrap(w: int) -> list[str]:
+        return textwrap.wrap(protected, w, break_long_words=False, break_on_hyphens=False)
+
+    if lines:
+        width = next(w for w in range(1, len(text) + 1) if len(wrap(w)) <= lines)
+        if len(wrap(width)) != lines:
+            raise DataError(f"a paragraph cannot take {lines} lines: {text!r}")
+    return "\n".join(line.replace("\0", " ") for line in wrap(width))
 
 
 def cooling_doc(text: str, line_break: bool = False, citation: str = "") -> str:

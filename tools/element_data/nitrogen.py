@@ -565,7 +565,7 @@ def submodule_doc() -> str:
     body = (f"N I data by {LEVELS.citation}, {TAYAL.citation}, {REGEMORTER}, {N_LINES.citation}, "
             f"{KRAMERS}, {OPACITY.citation}, NIST ({NIST_URL}), TOPBASE ({OPACITY.url}), "
             f"{COOLING_CITATION} ({COOLING.url}).")
-    return wrapped(body) + "\n"
+    return wrapped(body, lines=4) + "\n"  # the N I submodule docstring spans four lines
 
 
 def n_i() -> Ion:

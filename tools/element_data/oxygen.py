@@ -133,9 +133,11 @@ LINES_CITATION = ("Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev 
 
 
 def submodule_doc(text: str) -> str:
-    body = (f"{text} data by {COLLISIONS.citation}, {LINES_CITATION}, NIST ({NIST_URL}), "
+    """The O I text over five lines; O II names itself in place of O I and
+    keeps the same lines."""
+    body = (f"O I data by {COLLISIONS.citation}, {LINES_CITATION}, NIST ({NIST_URL}), "
             f"{TOPBASE}, {COOLING_CITATION} ({COOLING.url}).")
-    return wrapped(body) + "\n"
+    return wrapped(body, lines=5).replace("O I data by ", f"{text} data by ", 1) + "\n"
 
 
 # ---------------------------------------------------------------------------
