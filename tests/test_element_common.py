@@ -33,6 +33,7 @@ class Ion:
     sigma_empty: bool = False  # K cross-section tables, all of the fixed width 0
     no_period: tuple = ()  # getters whose first docstring paragraph ends without "."
     doc_lines: int = 0  # lines of the submodule docstring, where they are fixed
+    cooling_year: int = 0  # year under which the docstrings cite the cooling tables
 
     @property
     def fixed_empty(self):
@@ -43,22 +44,26 @@ class Ion:
 
 
 IONS = [
-    Ion("c_i", "C I", 158, n_K=False, sigma=True, no_period=("sigma_vs_nu_K",), doc_lines=4),
-    Ion("c_ii", "C II", 77, n_K=False, sigma=True, doc_lines=4),
-    Ion("c_iii", "C III", 1, n_K=False, sigma=True, doc_lines=2),
-    Ion("fe_i", "Fe I", 239, n_K=True, sigma=True),
-    Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True, sigma_empty=True, doc_lines=3),
-    Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True, doc_lines=2),
+    Ion("c_i", "C I", 158, n_K=False, sigma=True,
+        no_period=("sigma_vs_nu_K",), doc_lines=4, cooling_year=2011),
+    Ion("c_ii", "C II", 77, n_K=False, sigma=True, doc_lines=4, cooling_year=2011),
+    Ion("c_iii", "C III", 1, n_K=False, sigma=True, doc_lines=2, cooling_year=2011),
+    Ion("fe_i", "Fe I", 239, n_K=True, sigma=True, cooling_year=2012),
+    Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True,
+        sigma_empty=True, doc_lines=3, cooling_year=2012),
+    Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True, doc_lines=2, cooling_year=2012),
     Ion("h_i", "H I", 19, n_K=True, sigma=False,
         nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
     Ion("h_ii", "H II", 1, n_K=True, sigma=False),
-    Ion("mg_i", "Mg I", 70, n_K=False, sigma=True, doc_lines=5),
-    Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True, doc_lines=5),
-    Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True, doc_lines=2),
-    Ion("n_i", "N I", 59, n_K=True, sigma=True, doc_lines=4),
-    Ion("n_ii", "N II", 1, n_K=True, sigma=True, no_period=("n_K",), doc_lines=3),
-    Ion("o_i", "O I", 51, n_K=True, sigma=True, doc_lines=5),
-    Ion("o_ii", "O II", 1, n_K=True, sigma=True, no_period=("n_K",), doc_lines=5),
+    Ion("mg_i", "Mg I", 70, n_K=False, sigma=True, doc_lines=5, cooling_year=2012),
+    Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True, doc_lines=5, cooling_year=2012),
+    Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True, doc_lines=2, cooling_year=2012),
+    Ion("n_i", "N I", 59, n_K=True, sigma=True, doc_lines=4, cooling_year=2011),
+    Ion("n_ii", "N II", 1, n_K=True, sigma=True,
+        no_period=("n_K",), doc_lines=3, cooling_year=2011),
+    Ion("o_i", "O I", 51, n_K=True, sigma=True, doc_lines=5, cooling_year=2011),
+    Ion("o_ii", "O II", 1, n_K=True, sigma=True,
+        no_period=("n_K",), doc_lines=5, cooling_year=2011),
 ]
 
 BODIES = {
@@ -82,6 +87,7 @@ WORDS = {
     "sigma_vs_nu_K": "photoionization cross sections", "n_K": "principal quantum numbers",
     "g_K": "statistical weights",
 }
+COOLING_URL = "https://doi.org/10.1088/0067-0049/199/1/20"
 SCALAR_DOCS = {
     "i": "State of ionization in 1.", "Z": "Atomic number in 1.",
     "M": "Mass number in 1 (mass in Da).", "I": "Ionization energy in eV.",
@@ -370,6 +376,12 @@ def test_docstrings(ion, m):
     assert m.__doc__.startswith(f"{ion.text} data by ") and m.__doc__.endswith(".\n")
     if ion.doc_lines:
         assert m.__doc__.count("\n") == ion.doc_lines
+    if ion.cooling_year:
+        # One citation of the cooling tables, directly followed by their address.
+        citation = f"Gnat & Ferland ({ion.cooling_year})"
+        assert citation in m.__doc__
+        assert registered_doc(m.Lambda_vs_T).partition("\n\n")[0] == (
+            f"{ion.text} cooling efficiency by {citation}({COOLING_URL}).")
     getters = [("Lambda_vs_T", m.Lambda_vs_T), ("f_vs_T_KK", m.f_vs_T_KK)]
     getters += array_getters(ion, m)
     if ion.sigma:
