@@ -10,6 +10,7 @@ import json
 import math
 import operator
 import pathlib
+import re
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -298,6 +299,29 @@ def test_fixed_width_empty_tables(ion, m):
             assert all(a.shape == (2, 0) for a in all_arrays(getattr(m, name)()))
         else:
             assert '"[2, 0]"' not in signature, signature
+
+
+def test_signatures_show_the_return_types(ion, m):
+    """The signature the binding library renders names each getter's C++
+    type: the fixed 2 x 189 cooling table, vectors, square matrices, and lists
+    of 2-row tables (of fixed width 0 where the ion holds no such data)."""
+    def shown(function):
+        signature = function.__doc__.splitlines()[0]
+        returned = signature.partition(" -> ")[2]
+        return returned.count("list["), re.findall(r'"\[([^\]]*)\]"', returned), returned
+
+    tables = [("f_vs_T_KK", 2)] + [("sigma_vs_nu_K", 1)] * ion.sigma
+    expected = {"Lambda_vs_T": (0, ["2, 189"]), "E_K": (0, ["m, 1"]), "g_K": (0, ["m, 1"])}
+    expected.update({name: (depth, ["2, 0" if name in ion.fixed_empty else "2, n"])
+                     for name, depth in tables})
+    if ion.n_K:
+        expected["n_K"] = (0, ["m, 1"])
+    for name, (depth, shapes) in expected.items():
+        assert shown(getattr(m, name))[:2] == (depth, shapes), name
+    for f_KK in f_KK_getters(ion, m):
+        assert shown(f_KK)[:2] == (0, ["m, n"])
+    for name in SCALAR_DOCS:
+        assert shown(getattr(m, name))[2] == "float"
 
 
 # --- the shared temperature grid ----------------------------------------------
