@@ -272,6 +272,31 @@ def test_oscillator_strengths_stand_above_no_diagonal(ion, m):
         assert np.all(f >= 0) and np.all(np.diag(f) == 0)
 
 
+# Stated largest values and the getters that hold them. Where estimates would
+# reach such a value they stay under it, so one entry holds it alone.
+LARGEST = [
+    ("c_i", "f_vs_T_KK", 652.0), ("c_i", "f_KK", 2.13),
+    ("c_ii", "f_vs_T_KK", 1390.0), ("c_ii", "f_KK", 3.32), ("c_ii", "sigma_vs_nu_K", 3.11e-14),
+    ("fe_ii", "f_KK", 1.885),
+    ("mg_i", "f_vs_T_KK", 936.0), ("mg_i", "f_KK", 3.9),
+    ("mg_ii", "f_vs_T_KK", 3010.0), ("mg_ii", "f_KK", 3.89),
+    ("n_i", "f_KK", 2.49), ("n_i", "sigma_vs_nu_K", 4.6e-15),
+    ("o_i", "f_vs_T_KK", 164.7), ("o_i", "f_KK", 3.203), ("o_i", "sigma_vs_nu_K", 2.177e-14),
+]
+
+
+@pytest.mark.parametrize("name, getter, largest", LARGEST, ids=lambda x: str(x))
+def test_a_stated_largest_value_is_held_once(name, getter, largest):
+    m = submodule(next(ion for ion in IONS if ion.name == name))
+    result = getattr(m, getter)()
+    if getter == "f_KK":
+        values = result.ravel()
+    else:  # row 1 of every table
+        values = np.concatenate([table[1] for table in all_arrays(result)])
+    assert values.max() == largest
+    assert np.count_nonzero(values == largest) == 1
+
+
 # --- one-term placeholders ----------------------------------------------------
 
 

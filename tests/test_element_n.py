@@ -113,6 +113,7 @@ def test_n_i_collision_strengths_give_back_the_rate_coefficients():
     q = np.array([[four_digits(R[T][i, j]) for T in T_COLLISIONS] for i, j in PAIRS])
     assert q.min() == 4.274e-24 and q.max() == 4.328e-06
     assert four_digits(R[47000][14, 15]) == 4.328e-06
+    assert np.count_nonzero(q == 4.328e-06) == 1  # that cell alone holds the largest
     assert np.all(q > 0)
     # (0, 1) rises over the grid, as an excitation rate coefficient must here
     assert np.all(np.diff([R[T][0, 1] for T in T_COLLISIONS]) > 0)

@@ -122,6 +122,16 @@ def round_sig(text: str, digits: int) -> str:
     return f"{r:f}" if -7 <= r.adjusted() <= 7 else f"{r:e}"
 
 
+def below(high: str, digits: int) -> str:
+    """The value one unit of the last of `digits` significant digits below
+    `high`. Approximations that would reach a stated largest value take it, so
+    that the entry the largest value is stated for holds it alone."""
+    d = dec(high)
+    value = d - Decimal(1).scaleb(d.adjusted() - digits + 1)
+    text = f"{value.normalize():f}" if -7 <= value.adjusted() <= 7 else f"{value.normalize():e}"
+    return text.replace("e+", "e")
+
+
 def literal(text: str) -> str:
     """C++ double literal with the digits of `text`."""
     t = text.strip()

@@ -38,7 +38,7 @@ from decimal import Decimal
 
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
-    cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
+    below, cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
     scalars, source,
 )
 
@@ -320,12 +320,6 @@ def kramers_f(E_i: float, E_j: float, I: float, charge: int) -> float:
     n_j = (charge + 1) * math.sqrt(RYDBERG_EV / (I - E_j))
     return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (
         1 / n_i ** 2 - 1 / n_j ** 2) ** 3
-
-
-def below(high: str, digits: int) -> str:
-    """The value one unit of the last of `digits` significant digits below `high`."""
-    d = Decimal(high)
-    return tidy(d - Decimal(1).scaleb(d.adjusted() - digits + 1))
 
 
 def clip(value: str, bounds: tuple[str, str], digits: int) -> tuple[str, bool]:
