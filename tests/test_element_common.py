@@ -405,6 +405,9 @@ def test_structure(ion, m):
         first + 1
     with pytest.raises(TypeError):
         first < members[-1]
+    with pytest.raises(TypeError):
+        first | members[-1]
+    assert [S(k) for k in range(ion.K)] == members  # the class gives the member of a value
 
 
 def test_structures_of_different_ions_never_compare_equal():
