@@ -16,7 +16,7 @@ c_iii = getattr(ovinta.element, "c_iii", None)
 pytestmark = pytest.mark.skipif(None in (c_i, c_ii, c_iii), reason="carbon was not built")
 
 NIST_URL = "https://physics.nist.gov/asd"
-TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
+TOPBASE_URL = "https://cdsweb.u-strasbg.fr/topbase/topbase.html"
 COOLING = "Gnat & Ferland (2011)(https://doi.org/10.1088/0067-0049/199/1/20)"
 K_EV = 8.617333262e-05  # Boltzmann constant in eV K-1
 

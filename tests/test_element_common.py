@@ -89,6 +89,10 @@ WORDS = {
     "g_K": "statistical weights",
 }
 COOLING_URL = "https://doi.org/10.1088/0067-0049/199/1/20"
+# The web addresses the docstrings give, the same for every ion.
+ADDRESSES = {"NIST": "https://physics.nist.gov/asd",
+             "TOPBASE": "https://cdsweb.u-strasbg.fr/topbase/topbase.html",
+             "cooling": COOLING_URL}
 SCALAR_DOCS = {
     "i": "State of ionization in 1.", "Z": "Atomic number in 1.",
     "M": "Mass number in 1 (mass in Da).", "I": "Ionization energy in eV.",
@@ -447,6 +451,17 @@ def test_docstrings(ion, m):
     assert registered_doc(m.E_K).endswith("- Axis 0: Term.\n  - Energy in eV.\n")
     for name, text in SCALAR_DOCS.items():
         assert registered_doc(getattr(m, name)) == text
+
+
+def test_every_web_address_is_one_of_the_project_s(ion, m):
+    docs = [m.__doc__] + [function.__doc__ for name, function in vars(m).items()
+                          if callable(function) and not name.startswith("__")
+                          and name != "STRUCTURE"]
+    text = "\n".join(docs)
+    assert set(re.findall(r"\((https?://[^)\s]*)\)", text)) <= set(ADDRESSES.values())
+    for database in ("NIST", "TOPBASE"):
+        for address in re.findall(database + r"\s\((https?://[^)]*)\)", text):
+            assert address == ADDRESSES[database]
 
 
 # --- re-import ------------------------------------------------------------------

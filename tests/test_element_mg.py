@@ -14,7 +14,7 @@ mg_iii = getattr(ovinta.element, "mg_iii", None)
 pytestmark = pytest.mark.skipif(None in (mg_i, mg_ii, mg_iii), reason="magnesium was not built")
 
 NIST_URL = "(https://physics.nist.gov/asd)"
-TOPBASE_URL = "(http://cdsweb.u-strasbg.fr/topbase/topbase.html)"
+TOPBASE_URL = "(https://cdsweb.u-strasbg.fr/topbase/topbase.html)"
 COOLING = "Gnat & Ferland (2012) (https://doi.org/10.1088/0067-0049/199/1/20)"
 
 MG_I_E = [

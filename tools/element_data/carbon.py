@@ -23,12 +23,11 @@ import re
 from decimal import Decimal
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
-    Vector, below, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain, round_sig,
-    same, scalars, source, temperature_grid,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, below, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
+    round_sig, same, scalars, source, temperature_grid,
 )
 
-TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 # The carbon docstrings date the cooling tables by their preprint year.
 COOLING_CITATION = "Gnat & Ferland (2011)"
 

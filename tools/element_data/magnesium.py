@@ -37,12 +37,11 @@ import re
 from decimal import Decimal
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
-    below, cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
-    scalars, source,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, below, cited, cooling_doc, cooling_column, data, from_nist, pair_key,
+    plain, round_sig, same, scalars, source,
 )
 
-TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 
 # ---------------------------------------------------------------------------
 # Sources

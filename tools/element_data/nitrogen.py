@@ -46,9 +46,9 @@ from scipy.interpolate import CubicSpline
 from scipy.special import exp1
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
-    Vector, below, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
-    scalars, source, temperature_grid, wrapped,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, below, cited, cooling_column, cooling_doc, data, dec, pair_key, plain,
+    round_sig, scalars, source, temperature_grid, wrapped,
 )
 
 K = 59
@@ -162,7 +162,7 @@ OPACITY = source(
     "Opacity Project photoionization cross sections of N I as distributed by TOPbase (Cunto, "
     "Mendoza, Ochsenbein & Zeippen 1993, A&A 275, L5), file p07.07 (149 LS states)",
     files=("photoionization/raw/topbase/p07.07.dat",),
-    url="https://cdsweb.u-strasbg.fr/topbase/topbase.html")
+    url=TOPBASE_URL)
 
 COOLING_CITATION = "Gnat & Ferland (2011)"
 REGEMORTER = "van Regemorter (1962)"

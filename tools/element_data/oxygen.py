@@ -27,9 +27,9 @@ import json
 import math
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
-    Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig, same,
-    scalars, source, temperature_grid, wrapped,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
+    same, scalars, source, temperature_grid, wrapped,
 )
 
 K = 51
@@ -123,7 +123,7 @@ OPACITY = source(
     "Mendoza, Ochsenbein & Zeippen 1993, A&A 275, L5), rebuilt term by term as "
     "photoionization/README.md describes",
     files=("photoionization/derived/sigma_o_i.json",),
-    url="https://cdsweb.u-strasbg.fr/topbase/topbase.html")
+    url=TOPBASE_URL)
 
 TOPBASE = f"TOPBASE ({OPACITY.url})"
 COOLING_CITATION = "Gnat & Ferland (2011)"
