@@ -426,7 +426,7 @@ def test_mg_i_and_mg_ii_docstrings(m, text):
     assert first_paragraph(m.g_K) == (
         f"{text} statistical weights by Kramida et al. (2018) (NIST ASD).")
     assert first_paragraph(m.sigma_vs_nu_K) == (
-        f"{text} photoionization cross sections by Seaton et al. (1987) (Opacity Project), "
+        f"{text} photoionization cross sections by Seaton (1987) (Opacity Project), "
         f"TOPBASE\n{TOPBASE_URL}.")
     assert first_paragraph(m.f_KK).startswith(f"{text} oscillator strengths by ")
     assert first_paragraph(m.f_KK).endswith(f"TOPBASE{' ' if m is mg_i else chr(10)}{TOPBASE_URL}.")

@@ -42,7 +42,7 @@ void bind_c_ii_f_KK(py::module_ &m) {
 
 void bind_c_ii_sigma_vs_nu_K(py::module_ &m) {
   ion::def_getter(m, "sigma_vs_nu_K", &data::sigma_vs_nu_K,
-                  "C II photoionization cross sections by the Opacity Project (Seaton et al. 1987), TOPBASE\n"
+                  "C II photoionization cross sections by Seaton (1987) (Opacity Project), TOPBASE\n"
                   "(https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
                   ion::body::sigma_vs_nu_K);
 }

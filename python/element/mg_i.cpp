@@ -43,7 +43,7 @@ void bind_mg_i_f_KK(py::module_ &m) {
 
 void bind_mg_i_sigma_vs_nu_K(py::module_ &m) {
   ion::def_getter(m, "sigma_vs_nu_K", &data::sigma_vs_nu_K,
-                  "Mg I photoionization cross sections by Seaton et al. (1987) (Opacity Project), TOPBASE\n"
+                  "Mg I photoionization cross sections by Seaton (1987) (Opacity Project), TOPBASE\n"
                   "(https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
                   ion::body::sigma_vs_nu_K);
 }
@@ -133,7 +133,7 @@ void bind_mg_i_structure(py::module_ &m) {
 
 void bind_mg_i(py::module_ &m) {
   m.doc() = "Mg I data by Kramida et al. (2018) (NIST ASD), Merle et al. (2015) (via CMFGEN),\n"
-            "Butler et al. (1993) (Opacity Project, via CMFGEN), Seaton et al. (1987) (Opacity Project),\n"
+            "Butler et al. (1993) (Opacity Project, via CMFGEN), Seaton (1987) (Opacity Project),\n"
             "NIST (https://physics.nist.gov/asd),\n"
             "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
             "Gnat & Ferland (2012) (https://doi.org/10.1088/0067-0049/199/1/20).\n";

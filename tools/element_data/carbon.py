@@ -57,14 +57,14 @@ WANG_2013 = source(
     "descaled at the spline knots and mapped onto the C I terms (collisions/README.md)",
     files=("collisions/derived/c_i_upsilon_blockA.json",))
 OPACITY_C_I = source(
-    "opacity_project_c_i", "the Opacity Project (Seaton et al. 1987)",
+    "opacity_project_c_i", "Seaton (1987) (Opacity Project)",
     "Opacity Project photoionization cross sections of C I (the carbon-sequence calculation; "
-    "Seaton et al. 1987, J. Phys. B 20, 6363, for the project) from TOPbase (Cunto et al. "
+    "M. J. Seaton 1987, J. Phys. B 20, 6363, for the project) from TOPbase (Cunto et al. "
     "1993, A&A 275, L5), rebuilt term by term from the CMFGEN and SIROCCO copies as "
     "photoionization/README.md describes",
     files=("photoionization/derived/sigma_c_i.json",), url=TOPBASE_URL)
 OPACITY_C_II = source(
-    "opacity_project_c_ii", "the Opacity Project (Seaton et al. 1987)",
+    "opacity_project_c_ii", "Seaton (1987) (Opacity Project)",
     "Opacity Project photoionization cross sections of C II from TOPbase (Cunto et al. 1993, "
     "A&A 275, L5; file p06.05), mapped term by term as photoionization/README.md describes",
     files=("photoionization/derived/sigma_c_ii.json",), url=TOPBASE_URL)

@@ -64,7 +64,7 @@ OP_MG_I = source(
     files=("levels/derived/f_multiplets_Mg_I.csv",))
 
 OP_MG_II = source(
-    "seaton_1987", "Seaton et al. (1987)",
+    "seaton_1987", "Seaton (1987)",
     "M. J. Seaton 1987, J. Phys. B 20, 6363 and the Opacity Project team: Mg II oscillator "
     "strengths retrieved from TOPbase, with hydrogenic additions and NIST modifications, as "
     "distributed in the CMFGEN atomic data (MG/II/19apr23/osc_data); multiplet values per term "
@@ -72,7 +72,7 @@ OP_MG_II = source(
     files=("levels/derived/f_multiplets_Mg_II.csv",))
 
 TOPBASE = source(
-    "topbase_op", "Seaton et al. (1987)",
+    "topbase_op", "Seaton (1987)",
     "Opacity Project photoionization cross sections (M. J. Seaton 1987, J. Phys. B 20, 6363), "
     "TOPbase files p12.12 (Mg I) and p12.11 (Mg II) (W. Cunto, C. Mendoza, F. Ochsenbein & "
     "C. J. Zeippen 1993, A&A 275, L5), term map and per-term operations of "
