@@ -642,8 +642,8 @@ def van_regemorter(g_i, f, dE, T, ion):
 ])
 def test_collision_estimates_follow_van_regemorter(module, pairs, fixed, bounds, ion):
     """Where no table is published: van Regemorter's value from the ion's own
-    oscillator strength, 1 where f = 0, clipped into the stated bounds (and the
-    stated extremes placed in one column each)."""
+    oscillator strength, 1 where f = 0, clipped to one unit of the third digit
+    inside the stated bounds (the stated extremes placed in one column each)."""
     pytest.importorskip("scipy")
     m = getattr(ovinta.element, module)
     tables, f, g, E = m.f_vs_T_KK(), m.f_KK(), m.g_K(), m.E_K()
@@ -653,7 +653,9 @@ def test_collision_estimates_follow_van_regemorter(module, pairs, fixed, bounds,
         if f[i, j] == 0:
             assert np.count_nonzero(Y != 1) <= 1, (i, j)  # 1, but for a placed extreme
             continue
-        expected = np.clip(van_regemorter(g[i], f[i, j], E[j] - E[i], T, ion), *bounds)
+        unit = [10 ** (np.floor(np.log10(b)) - 2) for b in bounds]
+        expected = np.clip(van_regemorter(g[i], f[i, j], E[j] - E[i], T, ion),
+                           bounds[0] + unit[0], bounds[1] - unit[1])
         inside = ~np.isin(Y, bounds)
         np.testing.assert_allclose(Y[inside], expected[inside], rtol=5e-3, err_msg=str((i, j)))
         checked += int(inside.sum())

@@ -276,29 +276,34 @@ def test_oscillator_strengths_stand_above_no_diagonal(ion, m):
         assert np.all(f >= 0) and np.all(np.diag(f) == 0)
 
 
-# Stated largest values and the getters that hold them. Where estimates would
-# reach such a value they stay under it, so one entry holds it alone.
-LARGEST = [
-    ("c_i", "f_vs_T_KK", 652.0), ("c_i", "f_KK", 2.13),
-    ("c_ii", "f_vs_T_KK", 1390.0), ("c_ii", "f_KK", 3.32), ("c_ii", "sigma_vs_nu_K", 3.11e-14),
-    ("fe_ii", "f_KK", 1.885),
-    ("mg_i", "f_vs_T_KK", 936.0), ("mg_i", "f_KK", 3.9),
-    ("mg_ii", "f_vs_T_KK", 3010.0), ("mg_ii", "f_KK", 3.89),
-    ("n_i", "f_KK", 2.49), ("n_i", "sigma_vs_nu_K", 4.6e-15),
-    ("o_i", "f_vs_T_KK", 164.7), ("o_i", "f_KK", 3.203), ("o_i", "sigma_vs_nu_K", 2.177e-14),
+# Stated smallest and largest values (the positive ones) and the getters that
+# hold them. Where estimates would reach such a value they stay one unit of
+# their last digit inside it, so one entry holds it alone.
+EXTREMES = [
+    ("c_i", "f_vs_T_KK", 8.23e-15, 652.0), ("c_i", "f_KK", 5.5e-07, 2.13),
+    ("c_ii", "f_vs_T_KK", 0.00168, 1390.0), ("c_ii", "f_KK", 1.23e-07, 3.32),
+    ("c_ii", "sigma_vs_nu_K", None, 3.11e-14),
+    ("fe_ii", "f_KK", 0.0001011, 1.885),
+    ("mg_i", "f_vs_T_KK", 3.1e-06, 936.0), ("mg_i", "f_KK", 2.24e-09, 3.9),
+    ("mg_ii", "f_vs_T_KK", 0.311, 3010.0), ("mg_ii", "f_KK", 1.725e-07, 3.89),
+    ("n_i", "f_KK", 1.22e-06, 2.49), ("n_i", "sigma_vs_nu_K", 2.97e-23, 4.6e-15),
+    ("o_i", "f_vs_T_KK", 4.219e-05, 164.7), ("o_i", "f_KK", 1.161e-11, 3.203),
+    ("o_i", "sigma_vs_nu_K", 3.607e-29, 2.177e-14),
 ]
 
 
-@pytest.mark.parametrize("name, getter, largest", LARGEST, ids=lambda x: str(x))
-def test_a_stated_largest_value_is_held_once(name, getter, largest):
+@pytest.mark.parametrize("name, getter, smallest, largest", EXTREMES, ids=lambda x: str(x))
+def test_a_stated_extreme_is_held_once(name, getter, smallest, largest):
     m = submodule(next(ion for ion in IONS if ion.name == name))
     result = getattr(m, getter)()
     if getter == "f_KK":
         values = result.ravel()
     else:  # row 1 of every table
         values = np.concatenate([table[1] for table in all_arrays(result)])
-    assert values.max() == largest
-    assert np.count_nonzero(values == largest) == 1
+    values = values[values > 0]
+    assert values.max() == largest and np.count_nonzero(values == largest) == 1
+    if smallest is not None:
+        assert values.min() == smallest and np.count_nonzero(values == smallest) == 1
 
 
 # --- one-term placeholders ----------------------------------------------------

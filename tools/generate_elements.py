@@ -128,7 +128,17 @@ def below(high: str, digits: int) -> str:
     `high`. Approximations that would reach a stated largest value take it, so
     that the entry the largest value is stated for holds it alone."""
     d = dec(high)
-    value = d - Decimal(1).scaleb(d.adjusted() - digits + 1)
+    return _shortest(d - Decimal(1).scaleb(d.adjusted() - digits + 1))
+
+
+def above(low: str, digits: int) -> str:
+    """The value one unit of the last of `digits` significant digits above
+    `low`, for approximations that would reach a stated smallest value."""
+    d = dec(low)
+    return _shortest(d + Decimal(1).scaleb(d.adjusted() - digits + 1))
+
+
+def _shortest(value: Decimal) -> str:
     text = f"{value.normalize():f}" if -7 <= value.adjusted() <= 7 else f"{value.normalize():e}"
     return text.replace("e+", "e")
 

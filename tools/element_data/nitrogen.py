@@ -47,8 +47,8 @@ from scipy.special import exp1
 
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, below, cited, cooling_column, cooling_doc, data, dec, pair_key, plain,
-    round_sig, scalars, source, temperature_grid, wrapped,
+    Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec, pair_key,
+    plain, round_sig, scalars, source, temperature_grid, wrapped,
 )
 
 K = 59
@@ -262,8 +262,9 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
         q[(i, j)] = [round_sig(repr(float(rate(float(Y), i, j, float(t)))), Q_DIGITS)
                      for Y, t in zip(Ys, T)]
     # Given values, then the stated range: the largest stated cell as given,
-    # everything else clipped into [Q_MIN, Q_MAX) (under Q_MAX, which that cell
-    # holds alone); the smallest cell holds Q_MIN.
+    # everything else clipped into (Q_MIN, Q_MAX), one unit of the last digit
+    # inside; the largest stated cell and the smallest cell hold Q_MAX and
+    # Q_MIN alone.
     given = dict(Q_GIVEN)
     top, top_pair, top_column = Q_MAX
     given[(top_pair, top_column)] = top
@@ -276,7 +277,7 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
                 continue
             if dec(v) >= dec(top) or dec(v) < dec(Q_MIN) or dec(v) == 0:
                 clipped.append(f"{pair_key(*p)}@{COLLISION_T[c]}")
-                row[c] = below(top, Q_DIGITS) if dec(v) >= dec(top) else Q_MIN
+                row[c] = below(top, Q_DIGITS) if dec(v) >= dec(top) else above(Q_MIN, Q_DIGITS)
     # The stated smallest value: where no cell reaches it, the weakest
     # approximated cell takes it (published values stay as they are).
     lowest_set = None
@@ -314,7 +315,7 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
              "note": "pairs the stand-in lacks: every pair with a 4p term (18-23), which it does "
                      "not include, and the pairs it has no transition for"},
         ],
-        "clipped": {"range": [Q_MIN, below(top, Q_DIGITS)], "entries": clipped,
+        "clipped": {"range": [above(Q_MIN, Q_DIGITS), below(top, Q_DIGITS)], "entries": clipped,
                     "weakest approximated cell set to the stated minimum": lowest_set},
         "empty": "every other entry (the diagonal, every i > j and every pair with a term from "
                  "24 on)",
@@ -365,8 +366,9 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     remaining opposite-parity pairs, those inside the stated range first
     (strongest first), then the others (nearest the range first), until the
     count is reached; three significant digits, clipped into the
-    stated range (below its top, which (52, 57) holds alone); the weakest
-    hydrogenic cell holds the stated minimum."""
+    stated range (one unit of the last digit inside it); (52, 57) holds the
+    stated maximum and the weakest hydrogenic cell the stated minimum, each
+    alone."""
     rows = list(csv.DictReader(io.StringIO(data().text(N_LINES.files[0]))))
     top, top_pair = F_MAX
     entries = {(0, j): v for j, v in F_GROUND.items()}
@@ -409,7 +411,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
             continue
         if dec(v) >= dec(top) or dec(v) < dec(F_MIN):
             clipped.append(pair_key(*p))
-            entries[p] = below(top, F_DIGITS) if dec(v) >= dec(top) else F_MIN
+            entries[p] = below(top, F_DIGITS) if dec(v) >= dec(top) else above(F_MIN, F_DIGITS)
     # The stated smallest value: where no cell reaches it, the weakest
     # hydrogenic cell takes it (published values stay as they are).
     lowest_set = None
@@ -439,7 +441,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
              "rule": "the strongest remaining pairs until 743 cells are filled; three significant "
                      "digits"},
         ],
-        "clipped": {"range": [F_MIN, below(top, F_DIGITS)], "entries": clipped,
+        "clipped": {"range": [above(F_MIN, F_DIGITS), below(top, F_DIGITS)], "entries": clipped,
                     "weakest hydrogenic cell set to the stated minimum": lowest_set},
         "zero": "every other cell",
     }
