@@ -16,7 +16,7 @@ Published, on those pairs, grids and counts:
   model atom, with the three known corrections of that copy; the 4p 2Po value is
   copied to both J levels (a split by g would fall below the stated minimum);
 - oscillator strengths: the Opacity Project values of CMFGEN (Mg I: Butler,
-  Mendoza & Zeippen 1993; Mg II: Seaton et al. 1987 via TOPbase), then NIST;
+  Mendoza & Zeippen 1993; Mg II: Seaton 1987 via TOPbase), then NIST;
 - photoionization cross sections: TOPbase (Opacity Project), rebuilt per term
   from the raw files, converted exactly in decimal (nu = E[Ry] x 3.2897774e15,
   sigma = sigma[Mb] x 1e-18), from high to low frequency.
