@@ -16,7 +16,7 @@ c_iii = getattr(ovinta.element, "c_iii", None)
 pytestmark = pytest.mark.skipif(None in (c_i, c_ii, c_iii), reason="carbon was not built")
 
 NIST_URL = "https://physics.nist.gov/asd"
-TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
+TOPBASE_URL = "https://cdsweb.u-strasbg.fr/topbase/topbase.html"
 COOLING = "Gnat & Ferland (2011)(https://doi.org/10.1088/0067-0049/199/1/20)"
 K_EV = 8.617333262e-05  # Boltzmann constant in eV K-1
 
@@ -95,6 +95,72 @@ def c_ii_sigma():
 
 
 # --- STRUCTURE and scalars --------------------------------------------------------
+
+
+LABELS_C_I = """
+LS_He_2s2_2p2_3P0 LS_He_2s2_2p2_3P1 LS_He_2s2_2p2_3P2 LS_He_2s2_2p2_1D2 LS_He_2s2_2p2_1S0
+LS_He_2s_2p3_5So2 LS_He_2s2_2p_3s_3Po0 LS_He_2s2_2p_3s_3Po1 LS_He_2s2_2p_3s_3Po2
+LS_He_2s2_2p_3s_1Po1 LS_He_2s_2p3_3Do LS_He_2s2_2p_3p_1P1 LS_He_2s2_2p_3p_3D1
+LS_He_2s2_2p_3p_3D2 LS_He_2s2_2p_3p_3D3 LS_He_2s2_2p_3p_3S1 LS_He_2s2_2p_3p_3P0
+LS_He_2s2_2p_3p_3P1 LS_He_2s2_2p_3p_3P2 LS_He_2s2_2p_3p_1D2 LS_He_2s2_2p_3p_1S0 LS_He_2s_2p3_3Po
+LS_He_2s2_2p_3d_1Do2 LS_He_2s2_2p_4s_3Po0 LS_He_2s2_2p_4s_3Po1 LS_He_2s2_2p_4s_3Po2
+LS_He_2s2_2p_3d_3Fo2 LS_He_2s2_2p_3d_3Fo3 LS_He_2s2_2p_3d_3Fo4 LS_He_2s2_2p_3d_3Do1
+LS_He_2s2_2p_3d_3Do2 LS_He_2s2_2p_3d_3Do3 LS_He_2s2_2p_4s_1Po1 LS_He_2s2_2p_3d_1Fo3
+LS_He_2s2_2p_3d_1Po1 LS_He_2s2_2p_3d_3Po2 LS_He_2s2_2p_3d_3Po1 LS_He_2s2_2p_3d_3Po0
+LS_He_2s2_2p_4p_1P1 LS_He_2s2_2p_4p_3D1 LS_He_2s2_2p_4p_3D2 LS_He_2s2_2p_4p_3D3
+LS_He_2s2_2p_4p_3S1 LS_He_2s2_2p_4p_3P0 LS_He_2s2_2p_4p_3P1 LS_He_2s2_2p_4p_3P2
+LS_He_2s2_2p_4p_1D2 LS_He_2s2_2p_4p_1S0 LS_He_2s2_2p_4d_1Do2 LS_He_2s2_2p_5s_3Po0
+LS_He_2s2_2p_5s_3Po2 LS_He_2s2_2p_5s_3Po1 LS_He_2s2_2p_4d_3Fo3 LS_He_2s2_2p_4d_3Fo2
+LS_He_2s2_2p_4d_3Fo4 LS_He_2s2_2p_4d_3Do1 LS_He_2s2_2p_4d_3Do2 LS_He_2s2_2p_4d_3Do3
+LS_He_2s2_2p_5s_1Po1 _10f57 LS_He_2s2_2p_4d_1Fo3 _3f579 LS_He_2s2_2p_4d_1Po1 _3124f3
+LS_He_2s2_2p_4d_3Po2 LS_He_2s2_2p_4d_3Po1 LS_He_2s2_2p_4d_3Po0 LS_He_2s2_2p_5p_1P1
+LS_He_2s2_2p_5p_3D1 LS_He_2s2_2p_5p_3D2 LS_He_2s2_2p_5p_3S1 LS_He_2s2_2p_5p_3D3
+LS_He_2s2_2p_5p_3P LS_He_2s2_2p_5p_1D2 LS_He_2s2_2p_5p_1S0 LS_He_2s2_2p_5d_1Do2
+LS_He_2s2_2p_5d_3Fo2 LS_He_2s2_2p_6s_3Po0 LS_He_2s2_2p_5d_3Fo3 LS_He_2s2_2p_6s_3Po1
+LS_He_2s2_2p_5d_3Do1 LS_He_2s2_2p_5d_3Fo4 LS_He_2s2_2p_6s_3Po2 LS_He_2s2_2p_5d_3Do2
+LS_He_2s2_2p_5d_3Do3 LS_He_2s2_2p_6s_1Po1 _335f7 LS_He_2s2_2p_5d_1Po1 _315f3 LS_He_2s2_2p_5d_3Po
+LS_He_2s2_2p_6p_1P1 LS_He_2s2_2p_6p_3D1 LS_He_2s2_2p_6p_3S1 LS_He_2s2_2p_6p_3D2
+LS_He_2s2_2p_6p_3D3 LS_He_2s2_2p_6p_3P LS_He_2s2_2p_6p_1D2 LS_He_2s2_2p_6p_1S0
+LS_He_2s2_2p_6d_1Do2 LS_He_2s2_2p_6d_3Fo2 LS_He_2s2_2p_7s_3Po0 LS_He_2s2_2p_6d_3Fo3
+LS_He_2s2_2p_7s_3Po1 LS_He_2s2_2p_6d_3Do1 LS_He_2s2_2p_7s_3Po2 LS_He_2s2_2p_6d_3Fo4
+LS_He_2s2_2p_6d_3Do2 LS_He_2s2_2p_6d_3Do3 LS_He_2s2_2p_7s_1Po1 LS_He_2s2_2p_6d_1Fo3 _336f7
+LS_He_2s2_2p_6d_1Po1 LS_He_2s2_2p_6d_3Po LS_He_2s2_2p_7p_1P1 LS_He_2s2_2p_7p_3S1
+LS_He_2s2_2p_7p_3D LS_He_2s2_2p_7p_3P LS_He_2s2_2p_7p_1D2 LS_He_2s2_2p_7p_1S0
+LS_He_2s2_2p_7d_1Do2 LS_He_2s2_2p_7d_3Fo2 LS_He_2s2_2p_8s_3Po0 LS_He_2s2_2p_7d_3Fo3
+LS_He_2s2_2p_8s_3Po1 LS_He_2s2_2p_7d_3Do1 _127f5 LS_He_2s2_2p_8s_3Po2 LS_He_2s2_2p_7d_3Fo4
+LS_He_2s2_2p_7d_3Do2 LS_He_2s2_2p_7d_3Do3 LS_He_2s2_2p_8s_1Po1 LS_He_2s2_2p_7d_1Fo3 _337f7 _37f5
+LS_He_2s2_2p_7d_3Po2 LS_He_2s2_2p_7d_1Po1 _227f3 LS_He_2s2_2p_7d_3Po1 LS_He_2s2_2p_7d_3Po0
+LS_He_2s2_2p_8p_1P1 LS_He_2s2_2p_8p_3S1 LS_He_2s2_2p_8p_3D LS_He_2s2_2p_8p_3P2
+LS_He_2s2_2p_8p_1D2 LS_He_2s2_2p_8p_1S0 LS_He_2s2_2p_8d_1Do2 LS_He_2s2_2p_9s_3Po0
+LS_He_2s2_2p_9s_3Po1 LS_He_2s2_2p_8d_3Fo LS_He_2s2_2p_8d_3Do LS_He_2s2_2p_9s_1Po1
+LS_He_2s2_2p_8d_1Fo3 LS_He_2s2_2p_8d_1Po1 LS_He_2s2_2p_8d_3Po _SL3 _SL1 _SL3o _SL1o
+""".split()
+
+LABELS_C_II = """
+LS_He_2s2_2p_2Po LS_He_2s_2p2_4P2 LS_He_2s_2p2_4P4 LS_He_2s_2p2_4P6 LS_He_2s_2p2_2D
+LS_He_2s_2p2_2S LS_He_2s_2p2_2P2 LS_He_2s_2p2_2P4 LS_He_2s2_3s_2S LS_He_2s2_3p_2Po
+LS_He_2p3_4So4 LS_He_2s2_3d_2D LS_He_2p3_2Do LS_He_2s2_4s_2S LS_He_2s2_4p_2Po2 LS_He_2s2_4p_2Po4
+LS_He_2s_2p_3Po_3s_4Po2 LS_He_2s_2p_3Po_3s_4Po4 LS_He_2s_2p_3Po_3s_4Po6 LS_He_2s2_4d_2D4
+LS_He_2s2_4d_2D6 LS_He_2p3_2Po2 LS_He_2p3_2Po4 LS_He_2s2_4f_2Fo LS_He_2s2_5s_2S
+LS_He_2s2_5p_2Po2 LS_He_2s2_5p_2Po4 LS_He_2s_2p_3Po_3s_2Po2 LS_He_2s_2p_3Po_3s_2Po4
+LS_He_2s2_5d_2D LS_He_2s2_5f_2Fo LS_He_2s2_5g_2G LS_He_2s2_6s_2S LS_He_2s_2p_3Po_3p_4D2
+LS_He_2s_2p_3Po_3p_4D4 LS_He_2s_2p_3Po_3p_4D6 LS_He_2s_2p_3Po_3p_4D8 LS_He_2s_2p_3Po_3p_2P2
+LS_He_2s_2p_3Po_3p_2P4 LS_He_2s2_6p_2Po LS_He_2s2_6d_2D LS_He_2s2_6f_2Fo LS_He_2s2_6g_2G
+LS_He_2s2_6h_2Ho LS_He_2s_2p_3Po_3p_4S LS_He_2s2_7s_2S LS_He_2s_2p_3Po_3p_4P2
+LS_He_2s_2p_3Po_3p_4P4 LS_He_2s_2p_3Po_3p_4P6 LS_He_2s2_7p_2Po LS_He_2s2_7d_2D LS_He_2s2_7f_2Fo
+LS_He_2s2_7g_He_2s2_7i LS_He_2s2_8s_2S LS_He_2s_2p_3Po_3p_2D4 LS_He_2s_2p_3Po_3p_2D6
+LS_He_2s2_8p_2Po LS_He_2s2_8d_2D LS_He_2s2_8f_2Fo LS_He_2s2_8g_He_2s2_8k
+LS_He_2s2_11d_He_2s2_11k LS_He_2s2_9s_2S LS_He_2s2_9p_2Po LS_He_2s2_9d_2D LS_He_2s2_9f_2Fo
+LS_He_2s2_9g_He_2s2_9l LS_He_2s2_10p_2Po LS_He_2s2_10d_2D LS_He_2s2_10f_2Fo
+LS_He_2s2_12d_He_2s2_12k LS_He_2s2_13f_He_2s2_13k LS_He_2s_2p_3Po_3d_4Fo4
+LS_He_2s_2p_3Po_3d_4Fo6 LS_He_2s_2p_3Po_3d_4Fo8 LS_He_2s_2p_3Po_3d_4Fo10
+LS_He_2s_2p_3Po_3d_4Do2_4Do4_4Do6 LS_He_2s_2p_3Po_3d_4Do8
+""".split()
+
+
+@pytest.mark.parametrize("module, labels", [("c_i", LABELS_C_I), ("c_ii", LABELS_C_II)])
+def test_labels_in_value_order(module, labels):
+    assert list(getattr(ovinta.element, module).STRUCTURE.__members__) == labels
 
 
 @pytest.mark.parametrize("module, K, members", [
@@ -576,8 +642,8 @@ def van_regemorter(g_i, f, dE, T, ion):
 ])
 def test_collision_estimates_follow_van_regemorter(module, pairs, fixed, bounds, ion):
     """Where no table is published: van Regemorter's value from the ion's own
-    oscillator strength, 1 where f = 0, clipped into the stated bounds (and the
-    stated extremes placed in one column each)."""
+    oscillator strength, 1 where f = 0, clipped to one unit of the third digit
+    inside the stated bounds (the stated extremes placed in one column each)."""
     pytest.importorskip("scipy")
     m = getattr(ovinta.element, module)
     tables, f, g, E = m.f_vs_T_KK(), m.f_KK(), m.g_K(), m.E_K()
@@ -587,7 +653,9 @@ def test_collision_estimates_follow_van_regemorter(module, pairs, fixed, bounds,
         if f[i, j] == 0:
             assert np.count_nonzero(Y != 1) <= 1, (i, j)  # 1, but for a placed extreme
             continue
-        expected = np.clip(van_regemorter(g[i], f[i, j], E[j] - E[i], T, ion), *bounds)
+        unit = [10 ** (np.floor(np.log10(b)) - 2) for b in bounds]
+        expected = np.clip(van_regemorter(g[i], f[i, j], E[j] - E[i], T, ion),
+                           bounds[0] + unit[0], bounds[1] - unit[1])
         inside = ~np.isin(Y, bounds)
         np.testing.assert_allclose(Y[inside], expected[inside], rtol=5e-3, err_msg=str((i, j)))
         checked += int(inside.sum())

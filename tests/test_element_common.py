@@ -10,6 +10,7 @@ import json
 import math
 import operator
 import pathlib
+import re
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -32,6 +33,8 @@ class Ion:
     nested: tuple = ()  # nested submodules holding f_KK in place of f_KK itself
     sigma_empty: bool = False  # K cross-section tables, all of the fixed width 0
     no_period: tuple = ()  # getters whose first docstring paragraph ends without "."
+    doc_lines: int = 0  # lines of the submodule docstring, where they are fixed
+    cooling_year: int = 0  # year under which the docstrings cite the cooling tables
 
     @property
     def fixed_empty(self):
@@ -42,22 +45,26 @@ class Ion:
 
 
 IONS = [
-    Ion("c_i", "C I", 158, n_K=False, sigma=True, no_period=("sigma_vs_nu_K",)),
-    Ion("c_ii", "C II", 77, n_K=False, sigma=True),
-    Ion("c_iii", "C III", 1, n_K=False, sigma=True),
-    Ion("fe_i", "Fe I", 239, n_K=True, sigma=True),
-    Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True, sigma_empty=True),
-    Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True),
+    Ion("c_i", "C I", 158, n_K=False, sigma=True,
+        no_period=("sigma_vs_nu_K",), doc_lines=4, cooling_year=2011),
+    Ion("c_ii", "C II", 77, n_K=False, sigma=True, doc_lines=4, cooling_year=2011),
+    Ion("c_iii", "C III", 1, n_K=False, sigma=True, doc_lines=2, cooling_year=2011),
+    Ion("fe_i", "Fe I", 239, n_K=True, sigma=True, cooling_year=2012),
+    Ion("fe_ii", "Fe II", 89, n_K=True, sigma=True,
+        sigma_empty=True, doc_lines=3, cooling_year=2012),
+    Ion("fe_iii", "Fe III", 1, n_K=True, sigma=True, doc_lines=2, cooling_year=2012),
     Ion("h_i", "H I", 19, n_K=True, sigma=False,
         nested=("oscillator_strengths_doppler", "oscillator_strengths_stark")),
     Ion("h_ii", "H II", 1, n_K=True, sigma=False),
-    Ion("mg_i", "Mg I", 70, n_K=False, sigma=True),
-    Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True),
-    Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True),
-    Ion("n_i", "N I", 59, n_K=True, sigma=True),
-    Ion("n_ii", "N II", 1, n_K=True, sigma=True, no_period=("n_K",)),
-    Ion("o_i", "O I", 51, n_K=True, sigma=True),
-    Ion("o_ii", "O II", 1, n_K=True, sigma=True, no_period=("n_K",)),
+    Ion("mg_i", "Mg I", 70, n_K=False, sigma=True, doc_lines=5, cooling_year=2012),
+    Ion("mg_ii", "Mg II", 43, n_K=False, sigma=True, doc_lines=5, cooling_year=2012),
+    Ion("mg_iii", "Mg III", 1, n_K=False, sigma=True, doc_lines=2, cooling_year=2012),
+    Ion("n_i", "N I", 59, n_K=True, sigma=True, doc_lines=4, cooling_year=2011),
+    Ion("n_ii", "N II", 1, n_K=True, sigma=True,
+        no_period=("n_K",), doc_lines=3, cooling_year=2011),
+    Ion("o_i", "O I", 51, n_K=True, sigma=True, doc_lines=5, cooling_year=2011),
+    Ion("o_ii", "O II", 1, n_K=True, sigma=True,
+        no_period=("n_K",), doc_lines=5, cooling_year=2011),
 ]
 
 BODIES = {
@@ -81,6 +88,11 @@ WORDS = {
     "sigma_vs_nu_K": "photoionization cross sections", "n_K": "principal quantum numbers",
     "g_K": "statistical weights",
 }
+COOLING_URL = "https://doi.org/10.1088/0067-0049/199/1/20"
+# The web addresses the docstrings give, the same for every ion.
+ADDRESSES = {"NIST": "https://physics.nist.gov/asd",
+             "TOPBASE": "https://cdsweb.u-strasbg.fr/topbase/topbase.html",
+             "cooling": COOLING_URL}
 SCALAR_DOCS = {
     "i": "State of ionization in 1.", "Z": "Atomic number in 1.",
     "M": "Mass number in 1 (mass in Da).", "I": "Ionization energy in eV.",
@@ -264,6 +276,36 @@ def test_oscillator_strengths_stand_above_no_diagonal(ion, m):
         assert np.all(f >= 0) and np.all(np.diag(f) == 0)
 
 
+# Stated smallest and largest values (the positive ones) and the getters that
+# hold them. Where estimates would reach such a value they stay one unit of
+# their last digit inside it, so one entry holds it alone.
+EXTREMES = [
+    ("c_i", "f_vs_T_KK", 8.23e-15, 652.0), ("c_i", "f_KK", 5.5e-07, 2.13),
+    ("c_ii", "f_vs_T_KK", 0.00168, 1390.0), ("c_ii", "f_KK", 1.23e-07, 3.32),
+    ("c_ii", "sigma_vs_nu_K", None, 3.11e-14),
+    ("fe_ii", "f_KK", 0.0001011, 1.885),
+    ("mg_i", "f_vs_T_KK", 3.1e-06, 936.0), ("mg_i", "f_KK", 2.24e-09, 3.9),
+    ("mg_ii", "f_vs_T_KK", 0.311, 3010.0), ("mg_ii", "f_KK", 1.725e-07, 3.89),
+    ("n_i", "f_KK", 1.22e-06, 2.49), ("n_i", "sigma_vs_nu_K", 2.97e-23, 4.6e-15),
+    ("o_i", "f_vs_T_KK", 4.219e-05, 164.7), ("o_i", "f_KK", 1.161e-11, 3.203),
+    ("o_i", "sigma_vs_nu_K", 3.607e-29, 2.177e-14),
+]
+
+
+@pytest.mark.parametrize("name, getter, smallest, largest", EXTREMES, ids=lambda x: str(x))
+def test_a_stated_extreme_is_held_once(name, getter, smallest, largest):
+    m = submodule(next(ion for ion in IONS if ion.name == name))
+    result = getattr(m, getter)()
+    if getter == "f_KK":
+        values = result.ravel()
+    else:  # row 1 of every table
+        values = np.concatenate([table[1] for table in all_arrays(result)])
+    values = values[values > 0]
+    assert values.max() == largest and np.count_nonzero(values == largest) == 1
+    if smallest is not None:
+        assert values.min() == smallest and np.count_nonzero(values == smallest) == 1
+
+
 # --- one-term placeholders ----------------------------------------------------
 
 
@@ -291,6 +333,29 @@ def test_fixed_width_empty_tables(ion, m):
             assert all(a.shape == (2, 0) for a in all_arrays(getattr(m, name)()))
         else:
             assert '"[2, 0]"' not in signature, signature
+
+
+def test_signatures_show_the_return_types(ion, m):
+    """The signature the binding library renders names each getter's C++
+    type: the fixed 2 x 189 cooling table, vectors, square matrices, and lists
+    of 2-row tables (of fixed width 0 where the ion holds no such data)."""
+    def shown(function):
+        signature = function.__doc__.splitlines()[0]
+        returned = signature.partition(" -> ")[2]
+        return returned.count("list["), re.findall(r'"\[([^\]]*)\]"', returned), returned
+
+    tables = [("f_vs_T_KK", 2)] + [("sigma_vs_nu_K", 1)] * ion.sigma
+    expected = {"Lambda_vs_T": (0, ["2, 189"]), "E_K": (0, ["m, 1"]), "g_K": (0, ["m, 1"])}
+    expected.update({name: (depth, ["2, 0" if name in ion.fixed_empty else "2, n"])
+                     for name, depth in tables})
+    if ion.n_K:
+        expected["n_K"] = (0, ["m, 1"])
+    for name, (depth, shapes) in expected.items():
+        assert shown(getattr(m, name))[:2] == (depth, shapes), name
+    for f_KK in f_KK_getters(ion, m):
+        assert shown(f_KK)[:2] == (0, ["m, n"])
+    for name in SCALAR_DOCS:
+        assert shown(getattr(m, name))[2] == "float"
 
 
 # --- the shared temperature grid ----------------------------------------------
@@ -349,6 +414,9 @@ def test_structure(ion, m):
         first + 1
     with pytest.raises(TypeError):
         first < members[-1]
+    with pytest.raises(TypeError):
+        first | members[-1]
+    assert [S(k) for k in range(ion.K)] == members  # the class gives the member of a value
 
 
 def test_structures_of_different_ions_never_compare_equal():
@@ -367,6 +435,14 @@ def test_structures_of_different_ions_never_compare_equal():
 
 def test_docstrings(ion, m):
     assert m.__doc__.startswith(f"{ion.text} data by ") and m.__doc__.endswith(".\n")
+    if ion.doc_lines:
+        assert m.__doc__.count("\n") == ion.doc_lines
+    if ion.cooling_year:
+        # One citation of the cooling tables, directly followed by their address.
+        citation = f"Gnat & Ferland ({ion.cooling_year})"
+        assert citation in m.__doc__
+        assert registered_doc(m.Lambda_vs_T).partition("\n\n")[0] == (
+            f"{ion.text} cooling efficiency by {citation}({COOLING_URL}).")
     getters = [("Lambda_vs_T", m.Lambda_vs_T), ("f_vs_T_KK", m.f_vs_T_KK)]
     getters += array_getters(ion, m)
     if ion.sigma:
@@ -380,6 +456,17 @@ def test_docstrings(ion, m):
     assert registered_doc(m.E_K).endswith("- Axis 0: Term.\n  - Energy in eV.\n")
     for name, text in SCALAR_DOCS.items():
         assert registered_doc(getattr(m, name)) == text
+
+
+def test_every_web_address_is_one_of_the_project_s(ion, m):
+    docs = [m.__doc__] + [function.__doc__ for name, function in vars(m).items()
+                          if callable(function) and not name.startswith("__")
+                          and name != "STRUCTURE"]
+    text = "\n".join(docs)
+    assert set(re.findall(r"\((https?://[^)\s]*)\)", text)) <= set(ADDRESSES.values())
+    for database in ("NIST", "TOPBASE"):
+        for address in re.findall(database + r"\s\((https?://[^)]*)\)", text):
+            assert address == ADDRESSES[database]
 
 
 # --- re-import ------------------------------------------------------------------

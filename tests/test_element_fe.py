@@ -299,6 +299,7 @@ def test_complete_rows_and_extremes(f):
     assert {p for p in pairs_of(f) if p[0] == 83} == {(83, 87)}
     values = f[f > 0]
     assert values.max() == 1.885 and np.count_nonzero(values == 1.885) == 1
+    assert np.count_nonzero(values > 1) == 1  # estimates stay below 1
     assert f[11, 87] == 1.885
     assert values.min() == 0.0001011 and np.count_nonzero(values == 0.0001011) == 1
     assert f[6, 70] == 0.0001011

@@ -14,7 +14,7 @@ mg_iii = getattr(ovinta.element, "mg_iii", None)
 pytestmark = pytest.mark.skipif(None in (mg_i, mg_ii, mg_iii), reason="magnesium was not built")
 
 NIST_URL = "(https://physics.nist.gov/asd)"
-TOPBASE_URL = "(http://cdsweb.u-strasbg.fr/topbase/topbase.html)"
+TOPBASE_URL = "(https://cdsweb.u-strasbg.fr/topbase/topbase.html)"
 COOLING = "Gnat & Ferland (2012) (https://doi.org/10.1088/0067-0049/199/1/20)"
 
 MG_I_E = [
@@ -171,6 +171,40 @@ def test_weights_that_differ_from_their_labels():
 def test_scalars(name, i, I):
     m = getattr(ovinta.element, name)
     assert (m.i(), m.Z(), m.M(), m.I(), m.A_H_sun()) == (i, 12.0, 24.304, I, 3.46737e-05)
+
+
+LABELS_MG_I = """
+LS_Ne_3s2_1S LS_Ne_3s_2S_3p_3Po0 LS_Ne_3s_2S_3p_3Po1 LS_Ne_3s_2S_3p_3Po2 LS_Ne_3s_2S_3p_1Po
+LS_Ne_3s_2S_4s_3S LS_Ne_3s_2S_4s_1S LS_Ne_3s_2S_3d_1D LS_Ne_3s_2S_4p_3Po LS_Ne_3s_2S_3d_3D
+LS_Ne_3s_2S_4p_1Po LS_Ne_3s_2S_5s_3S LS_Ne_3s_2S_5s_1S LS_Ne_3s_2S_4d_1D LS_Ne_3s_2S_4d_3D
+LS_Ne_3s_2S_5p_3Po LS_Ne_3s_2S_4f LS_Ne_3s_2S_5p_1Po LS_Ne_3s_2S_6s_3S LS_Ne_3s_2S_6s_1S
+LS_Ne_3s_2S_5d_1D LS_Ne_3s_2S_5d_3D LS_Ne_3s_2S_6p_3Po LS_Ne_3s_2S_5f LS_Ne_3s_2S_6p_1Po
+LS_Ne_3s_2S_5g LS_Ne_3p2_3P LS_Ne_3s_2S_7s_3S LS_Ne_3s_2S_7s_1S LS_Ne_3s_2S_6d_1D
+LS_Ne_3s_2S_6d_3D LS_Ne_3s_2S_7p_3Po LS_Ne_3s_2S_6f LS_Ne_3s_2S_7p_1Po LS_Ne_3s_2S_6g
+LS_Ne_3s_2S_6h_Ho LS_Ne_3s_2S_8s_3S LS_Ne_3s_2S_7d_1D LS_Ne_3s_2S_8s_1S LS_Ne_3s_2S_7d_3D
+LS_Ne_3s_2S_8p_3Po LS_Ne_3s_2S_7f LS_Ne_3s_2S_8p_1Po LS_Ne_3s_2S_7g LS_Ne_3s_2S_7h_Ho
+LS_Ne_3s_2S_7i_I LS_Ne_3s_2S_9s_3S LS_Ne_3s_2S_8d_1D LS_Ne_3s_2S_9s_1S LS_Ne_3s_2S_8d_3D
+LS_Ne_3s_2S_9p_3Po LS_Ne_3s_2S_8f LS_Ne_3s_2S_9p_1Po LS_Ne_3s_2S_8g LS_Ne_3s_2S_8h_Ho
+LS_Ne_3s_2S_8i LS_Ne_3s_2S_8k LS_Ne_3s_2S_10s_3S LS_Ne_3s_2S_9d_1D LS_Ne_3s_2S_10s_1S
+LS_Ne_3s_2S_9d_3D LS_Ne_3s_2S_9f LS_Ne_3s_2S_10p_1Po LS_Ne_3s_2S_9g LS_Ne_3s_2S_9h_Ho
+LS_Ne_3s_2S_9i_I LS_Ne_3s_2S_9k_Ko LS_Ne_3s_2S_9l_L LS_Ne_3s_2S_10d_Ne_3s_2S_15f
+LS_Ne_3s_2S_16p_Ne_3s_2S_59p
+""".split()
+
+LABELS_MG_II = """
+LS_Ne_3s_2S LS_Ne_3p_2Po LS_Ne_4s_2S LS_Ne_3d_2D LS_Ne_4p_2Po2 LS_Ne_4p_2Po4 LS_Ne_5s_2S
+LS_Ne_4d_2D LS_Ne_4f_2Fo LS_Ne_5p_2Po LS_Ne_6s_2S LS_Ne_5d_2D LS_Ne_5f_2Fo LS_Ne_5g_2G
+LS_Ne_6p_2Po LS_Ne_7s_2S LS_Ne_6d_2D LS_Ne_6f_2Fo LS_Ne_6g_2G LS_Ne_6h_2Ho LS_Ne_7p_2Po
+LS_Ne_8s_2S LS_Ne_7d_2D LS_Ne_7f_2Fo LS_Ne_7g_2G LS_Ne_7h_Ne_7i LS_Ne_8p_2Po LS_Ne_9s_2S
+LS_Ne_8d_2D LS_Ne_8f_2Fo LS_Ne_8g_2G LS_Ne_8h_Ne_8i LS_Ne_9p_2Po LS_Ne_10s_2S LS_Ne_9d_2D
+LS_Ne_9f_2Fo LS_Ne_9g_Ne_9i LS_Ne_10p_2Po LS_Ne_10d_2D LS_Ne_10f_2Fo LS_Ne_10g_2G
+LS_Ne_10h_Ne_10i LS_Ne_11g_2G
+""".split()
+
+
+@pytest.mark.parametrize("name, labels", [("mg_i", LABELS_MG_I), ("mg_ii", LABELS_MG_II)])
+def test_labels_in_value_order(name, labels):
+    assert list(getattr(ovinta.element, name).STRUCTURE.__members__) == labels
 
 
 @pytest.mark.parametrize("name, K, first, last, others", [
@@ -392,7 +426,7 @@ def test_mg_i_and_mg_ii_docstrings(m, text):
     assert first_paragraph(m.g_K) == (
         f"{text} statistical weights by Kramida et al. (2018) (NIST ASD).")
     assert first_paragraph(m.sigma_vs_nu_K) == (
-        f"{text} photoionization cross sections by Seaton et al. (1987) (Opacity Project), "
+        f"{text} photoionization cross sections by Seaton (1987) (Opacity Project), "
         f"TOPBASE\n{TOPBASE_URL}.")
     assert first_paragraph(m.f_KK).startswith(f"{text} oscillator strengths by ")
     assert first_paragraph(m.f_KK).endswith(f"TOPBASE{' ' if m is mg_i else chr(10)}{TOPBASE_URL}.")

@@ -58,6 +58,23 @@ def four_digits(x):
 # --- N I terms and scalars ----------------------------------------------------------
 
 
+LABELS_N_I = """
+LS_He_2s2_2p3_4So LS_He_2s2_2p3_2Do LS_He_2s2_2p3_2Po LS_He_2s2_2p2_3P_3s_4P
+LS_He_2s2_2p2_3P_3s_2P LS_He_2s_2p4_4P LS_He_2s2_2p2_3P_3p_2So LS_He_2s2_2p2_3P_3p_4Do
+LS_He_2s2_2p2_3P_3p_4Po LS_He_2s2_2p2_3P_3p_4So LS_He_2s2_2p2_3P_3p_2Do LS_He_2s2_2p2_3P_3p_2Po
+LS_He_2s2_2p2_1D_3s_2D LS_He_2s2_2p2_3P_4s_4P LS_He_2s2_2p2_3P_4s_2P LS_He_2s2_2p2_3P_3d_2P
+LS_He_2s2_2p2_3P_3d_4D LS_He_2s2_2p2_3P_3d_2D LS_He_2s2_2p2_3P_4p_2So LS_He_2s2_2p2_3P_4p_4Do
+LS_He_2s2_2p2_3P_4p_4Po LS_He_2s2_2p2_3P_4p_2Do LS_He_2s2_2p2_3P_4p_4So LS_He_2s2_2p2_3P_4p_2Po
+LS_He_2s2_2p2_3P_5s_4P LS_He_2s2_2p2_3P_5s_2P LS_He_2s2_2p2_3P_4d_4F LS_He_2s2_2p2_3P_4f_D
+LS_He_2s2_2p2_1D_3p_2Fo LS_He_2s2_2p2_3P_5p_2So LS_He_2s2_2p2_3P_5p_4Do LS_He_2s2_2p2_3P_5p_4So
+LS_He_2s2_2p2_3P_5p_2Do LS_He_2s2_2p2_1D_3p_2Po LS_He_2s2_2p2_3P_6s_4P LS_He_2s2_2p2_3P_5d_2F
+LS_He_2s2_2p2_3P2_5f LS_He_2s2_2p2_3P_6p_4Do _k2o LS_He_2s2_2p2_3P_7s_4P LS_He_2s2_2p2_3Po_6f
+LS_He_2s2_2p2_3P_7p_4Do _k1e _k3o LS_He_2s2_2p2_3P_8s_4P _k4o _k5o _k6o LS_He_2s2_2p2_3P_9s_4P
+_k7o _k8o LS_He_2s2_2p2_3P_10s_4P _k9o LS_He_2s2_2p2_3P_10s_2P _k10o LS_He_2s2_2p2_3P_11s_2P
+_k11o LS_He_2s2_2p2_3P_12s_2P _k12o
+""".split()
+
+
 def test_n_i_terms():
     E = n_i.E_K()
     assert E.tolist() == E_K
@@ -69,6 +86,7 @@ def test_n_i_terms():
     members = list(n_i.STRUCTURE.__members__)
     assert len(members) == 59
     assert members[0] == "LS_He_2s2_2p3_4So" and members[-1] == "_k12o"
+    assert members == LABELS_N_I
     assert int(n_i.STRUCTURE._k1e) == 42 and int(n_i.STRUCTURE._k2o) == 38
     for irregular in ("LS_He_2s2_2p2_3P_4f_D", "LS_He_2s2_2p2_3P2_5f", "LS_He_2s2_2p2_3Po_6f"):
         assert irregular in members
@@ -113,6 +131,7 @@ def test_n_i_collision_strengths_give_back_the_rate_coefficients():
     q = np.array([[four_digits(R[T][i, j]) for T in T_COLLISIONS] for i, j in PAIRS])
     assert q.min() == 4.274e-24 and q.max() == 4.328e-06
     assert four_digits(R[47000][14, 15]) == 4.328e-06
+    assert np.count_nonzero(q == 4.328e-06) == 1  # that cell alone holds the largest
     assert np.all(q > 0)
     # (0, 1) rises over the grid, as an excitation rate coefficient must here
     assert np.all(np.diff([R[T][0, 1] for T in T_COLLISIONS]) > 0)

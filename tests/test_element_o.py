@@ -51,6 +51,26 @@ def registered_doc(function):
 # --- O I terms and scalars --------------------------------------------------------
 
 
+LABELS_O_I = """
+LS_He_2s2_2p4_3P LS_He_2s2_2p4_1D LS_He_2s2_2p4_1S LS_He_2s2_2p3_4So_3s_5So
+LS_He_2s2_2p3_4So_3s_3So LS_He_2s2_2p3_4So_3p_5P LS_He_2s2_2p3_4So_3p_3P
+LS_He_2s2_2p3_4So_4s_5So LS_He_2s2_2p3_4So_4s_3So LS_He_2s2_2p3_4So_3d_5Do
+LS_He_2s2_2p3_4So_3d_3Do LS_He_2s2_2p3_4So_4p_5P LS_He_2s2_2p3_4So_4p_3P
+LS_He_2s2_2p3_2Do_3s_3Do LS_He_2s2_2p3_4So_5s_5So LS_He_2s2_2p3_4So_5s_3So
+LS_He_2s2_2p3_4So_4d_5Do LS_He_2s2_2p3_4So_4d_3Do LS_He_2s2_2p3_4So_4f_5F
+LS_He_2s2_2p3_4So_4f_3F LS_He_2s2_2p3_4So_5p_5P LS_He_2s2_2p3_4So_5p_3P LS_He_2s2_2p3_4So_6s_5So
+LS_He_2s2_2p3_4So_6s_3So LS_He_2s2_2p3_4So_5d_5Do LS_He_2s2_2p3_4So_5d_3Do
+LS_He_2s2_2p3_4So_5f_5F LS_He_2s2_2p3_4So_5f_3F LS_He_2s2_2p3_4So_6p_5P LS_He_2s2_2p3_4So_6p_3P
+LS_He_2s2_2p3_4So_7s_5So LS_He_2s2_2p3_4So_7s_3So LS_He_2s2_2p3_4So_6d_5Do
+LS_He_2s2_2p3_4So_6d_3Do LS_He_2s2_2p3_4So_6f_5F LS_He_2s2_2p3_4So_6f_3F LS_He_2s2_2p3_4So_7p_5P
+LS_He_2s2_2p3_4So_7p_3P LS_He_2s2_2p3_4So_8s_5So LS_He_2s2_2p3_4So_8s_3So
+LS_He_2s2_2p3_4So_7d_5Do LS_He_2s2_2p3_4So_7d_3Do LS_He_2s2_2p3_4So_7f_5F
+LS_He_2s2_2p3_4So_7f_3F LS_He_2s2_2p3_4So_8p_5P LS_He_2s2_2p3_4So_8p_3P LS_He_2s2_2p3_4So_9s_3So
+LS_He_2s2_2p3_4So_8d_5Do LS_He_2s2_2p3_4So_8d_3Do LS_He_2s2_2p3_4So_8f_5F
+LS_He_2s2_2p3_4So_8f_3F
+""".split()
+
+
 def test_o_i_terms():
     E = o_i.E_K()
     assert E.tolist() == E_K
@@ -63,6 +83,7 @@ def test_o_i_terms():
     members = list(o_i.STRUCTURE.__members__)
     assert len(members) == 51
     assert members[0] == "LS_He_2s2_2p4_3P" and members[-1] == "LS_He_2s2_2p3_4So_8f_3F"
+    assert members == LABELS_O_I
     assert int(o_i.STRUCTURE.LS_He_2s2_2p3_4So_9s_3So) == 46
     assert not hasattr(o_i.STRUCTURE, "LS_He_2s2_2p3_4So_9s_5So")
 

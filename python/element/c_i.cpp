@@ -43,8 +43,8 @@ void bind_c_i_f_KK(py::module_ &m) {
 
 void bind_c_i_sigma_vs_nu_K(py::module_ &m) {
   ion::def_getter(m, "sigma_vs_nu_K", &data::sigma_vs_nu_K,
-                  "C I photoionization cross sections by the Opacity Project (Seaton et al. 1987), TOPBASE\n"
-                  "(http://cdsweb.u-strasbg.fr/topbase/topbase.html)",
+                  "C I photoionization cross sections by Seaton (1987) (Opacity Project), TOPBASE\n"
+                  "(https://cdsweb.u-strasbg.fr/topbase/topbase.html)",
                   ion::body::sigma_vs_nu_K);
 }
 
@@ -220,9 +220,9 @@ void bind_c_i_structure(py::module_ &m) {
 }  // namespace
 
 void bind_c_i(py::module_ &m) {
-  m.doc() = "C I data by the Opacity Project (Seaton et al. 1987), Hillier & Miller (1998), Wang, Zatsarinny & Bartschat (2013), van Regemorter (1962), NIST\n"
+  m.doc() = "C I data by Seaton (1987) (Opacity Project), Hillier & Miller (1998), Wang, Zatsarinny & Bartschat (2013), van Regemorter (1962), NIST\n"
             "(https://physics.nist.gov/asd), TOPBASE\n"
-            "(http://cdsweb.u-strasbg.fr/topbase/topbase.html), Gnat & Ferland (2011)\n"
+            "(https://cdsweb.u-strasbg.fr/topbase/topbase.html), Gnat & Ferland (2011)\n"
             "(https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_c_i_Lambda_vs_T(m);
   bind_c_i_f_vs_T_KK(m);

@@ -37,14 +37,14 @@ void bind_mg_i_scalars(py::module_ &m) {
 void bind_mg_i_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
                   "Mg I oscillator strengths by Kramida et al. (2018) (NIST ASD), Butler et al. (1993) (Opacity Project, via CMFGEN),\n"
-                  "TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html).",
+                  "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
                   ion::body::f_KK);
 }
 
 void bind_mg_i_sigma_vs_nu_K(py::module_ &m) {
   ion::def_getter(m, "sigma_vs_nu_K", &data::sigma_vs_nu_K,
-                  "Mg I photoionization cross sections by Seaton et al. (1987) (Opacity Project), TOPBASE\n"
-                  "(http://cdsweb.u-strasbg.fr/topbase/topbase.html).",
+                  "Mg I photoionization cross sections by Seaton (1987) (Opacity Project), TOPBASE\n"
+                  "(https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
                   ion::body::sigma_vs_nu_K);
 }
 
@@ -133,9 +133,9 @@ void bind_mg_i_structure(py::module_ &m) {
 
 void bind_mg_i(py::module_ &m) {
   m.doc() = "Mg I data by Kramida et al. (2018) (NIST ASD), Merle et al. (2015) (via CMFGEN),\n"
-            "Butler et al. (1993) (Opacity Project, via CMFGEN), Seaton et al. (1987) (Opacity Project),\n"
+            "Butler et al. (1993) (Opacity Project, via CMFGEN), Seaton (1987) (Opacity Project),\n"
             "NIST (https://physics.nist.gov/asd),\n"
-            "TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
+            "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
             "Gnat & Ferland (2012) (https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_mg_i_Lambda_vs_T(m);
   bind_mg_i_f_vs_T_KK(m);

@@ -36,15 +36,15 @@ void bind_mg_ii_scalars(py::module_ &m) {
 
 void bind_mg_ii_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "Mg II oscillator strengths by Seaton et al. (1987) (Opacity Project, via CMFGEN), TOPBASE\n"
-                  "(http://cdsweb.u-strasbg.fr/topbase/topbase.html).",
+                  "Mg II oscillator strengths by Seaton (1987) (Opacity Project, via CMFGEN), TOPBASE\n"
+                  "(https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
                   ion::body::f_KK);
 }
 
 void bind_mg_ii_sigma_vs_nu_K(py::module_ &m) {
   ion::def_getter(m, "sigma_vs_nu_K", &data::sigma_vs_nu_K,
-                  "Mg II photoionization cross sections by Seaton et al. (1987) (Opacity Project), TOPBASE\n"
-                  "(http://cdsweb.u-strasbg.fr/topbase/topbase.html).",
+                  "Mg II photoionization cross sections by Seaton (1987) (Opacity Project), TOPBASE\n"
+                  "(https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
                   ion::body::sigma_vs_nu_K);
 }
 
@@ -106,9 +106,9 @@ void bind_mg_ii_structure(py::module_ &m) {
 
 void bind_mg_ii(py::module_ &m) {
   m.doc() = "Mg II data by Kramida et al. (2018) (NIST ASD), Sigut & Pradhan (1995) (as corrected in the RH code),\n"
-            "Seaton et al. (1987) (Opacity Project, via CMFGEN),\n"
+            "Seaton (1987) (Opacity Project, via CMFGEN),\n"
             "NIST (https://physics.nist.gov/asd),\n"
-            "TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
+            "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
             "Gnat & Ferland (2012) (https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_mg_ii_Lambda_vs_T(m);
   bind_mg_ii_f_vs_T_KK(m);

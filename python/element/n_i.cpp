@@ -129,9 +129,8 @@ void bind_n_i_structure(py::module_ &m) {
 void bind_n_i(py::module_ &m) {
   m.doc() = "N I data by Kramida et al. (2012), Tayal (2006), van Regemorter (1962),\n"
             "Hillier & Miller (1998), Kramers (1923), Cunto et al. (1993), NIST\n"
-            "(https://physics.nist.gov/asd), TOPBASE\n"
-            "(https://cdsweb.u-strasbg.fr/topbase/topbase.html), Gnat & Ferland (2011)\n"
-            "(https://doi.org/10.1088/0067-0049/199/1/20).\n";
+            "(https://physics.nist.gov/asd), TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
+            "Gnat & Ferland (2011) (https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_n_i_Lambda_vs_T(m);
   bind_n_i_f_vs_T_KK(m);
   bind_n_i_E_K(m);

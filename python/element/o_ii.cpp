@@ -70,9 +70,10 @@ void bind_o_ii_structure(py::module_ &m) {
 }  // namespace
 
 void bind_o_ii(py::module_ &m) {
-  m.doc() = "O II data by Barklem (2007), Hillier & Miller (1998) (CMFGEN: Opacity Project\n"
-            "and Tachiev & Froese Fischer 2002), NIST (https://physics.nist.gov/asd),\n"
-            "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
+  m.doc() = "O II data by Barklem (2007), Hillier & Miller (1998) (CMFGEN:\n"
+            "Opacity Project and Tachiev & Froese Fischer 2002), NIST\n"
+            "(https://physics.nist.gov/asd), TOPBASE\n"
+            "(https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
             "Gnat & Ferland (2011) (https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_o_ii_Lambda_vs_T(m);
   bind_o_ii_f_vs_T_KK(m);

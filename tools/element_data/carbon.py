@@ -23,12 +23,11 @@ import re
 from decimal import Decimal
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
-    Vector, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain, round_sig,
-    same, scalars, source, temperature_grid,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec, from_nist, pair_key,
+    plain, round_sig, same, scalars, source, temperature_grid,
 )
 
-TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 # The carbon docstrings date the cooling tables by their preprint year.
 COOLING_CITATION = "Gnat & Ferland (2011)"
 
@@ -58,14 +57,14 @@ WANG_2013 = source(
     "descaled at the spline knots and mapped onto the C I terms (collisions/README.md)",
     files=("collisions/derived/c_i_upsilon_blockA.json",))
 OPACITY_C_I = source(
-    "opacity_project_c_i", "the Opacity Project (Seaton et al. 1987)",
+    "opacity_project_c_i", "Seaton (1987) (Opacity Project)",
     "Opacity Project photoionization cross sections of C I (the carbon-sequence calculation; "
-    "Seaton et al. 1987, J. Phys. B 20, 6363, for the project) from TOPbase (Cunto et al. "
+    "M. J. Seaton 1987, J. Phys. B 20, 6363, for the project) from TOPbase (Cunto et al. "
     "1993, A&A 275, L5), rebuilt term by term from the CMFGEN and SIROCCO copies as "
     "photoionization/README.md describes",
     files=("photoionization/derived/sigma_c_i.json",), url=TOPBASE_URL)
 OPACITY_C_II = source(
-    "opacity_project_c_ii", "the Opacity Project (Seaton et al. 1987)",
+    "opacity_project_c_ii", "Seaton (1987) (Opacity Project)",
     "Opacity Project photoionization cross sections of C II from TOPbase (Cunto et al. 1993, "
     "A&A 275, L5; file p06.05), mapped term by term as photoionization/README.md describes",
     files=("photoionization/derived/sigma_c_ii.json",), url=TOPBASE_URL)
@@ -75,7 +74,8 @@ VAN_REGEMORTER = "van Regemorter (1962)"
 VAN_REGEMORTER_FORMULA = (
     "Y = (8 pi / sqrt 3) g_i f_ij (Ry / dE) P(dE / kT), P(y) = 0.276 e^y E1(y) (neutral) or "
     "max(0.2, 0.276 e^y E1(y)) (ion), with f_ij and dE = E_j - E_i of this ion's tables; "
-    "Y = 1 where f_ij = 0; three significant digits, clipped into the stated bounds")
+    "Y = 1 where f_ij = 0; three significant digits, clipped into the stated bounds (above the "
+    "smallest and under the largest value, which one table each holds alone)")
 KRAMERS_FORMULA = (
     "f = 32 / (3 sqrt 3 pi) / (n_i^5 n_j^3) / (1 / n_i^2 - 1 / n_j^2)^3 with effective "
     "principal quantum numbers n* = (i + 1) sqrt(Ry / (I - E)); three significant digits; "
@@ -582,7 +582,8 @@ def collision_block(ion: str, T: list[str], pairs: list[tuple[int, int]],
     van Regemorter's. The stated smallest and largest values (`bounds`) are
     placed in the named tables (`extremes`: 'min'/'max' -> pair) at the column
     where the approximation is smallest or largest; approximations are clipped
-    into the bounds.
+    into the bounds, above the smallest and under the largest value, which
+    their tables hold alone.
     """
     lo, hi = bounds
     tables, kinds = {}, {}
@@ -634,10 +635,10 @@ def collision_block(ion: str, T: list[str], pairs: list[tuple[int, int]],
         for c, v in enumerate(row):
             if c in fixed:
                 continue
-            if dec(v) < dec(lo):
-                row[c], clipped = lo, clipped + 1
-            elif dec(v) > dec(hi):
-                row[c], clipped = hi, clipped + 1
+            if dec(v) <= dec(lo):
+                row[c], clipped = above(lo, 3), clipped + 1
+            elif dec(v) >= dec(hi):
+                row[c], clipped = below(hi, 3), clipped + 1
     values = [dec(v) for row in tables.values() for v in row]
     if min(values) != dec(lo) or max(values) != dec(hi):
         raise DataError(f"{ion} collisions: values run from {min(values)} to {max(values)}")

@@ -356,12 +356,13 @@ F_GIVEN = {
 F_COMPLETE_ROWS = {0, 11, 83}
 F_SMALLEST, F_LARGEST = "0.0001011", "1.885"
 # Estimates stay strictly inside the stated extremes, which belong to the given
-# entries (6, 70) and (11, 87) alone; four significant digits.
-F_CLIP = ("0.0001012", "1.884")
+# entries (6, 70) and (11, 87) alone, and below 1: of all 645 values only the
+# given 1.885 of (11, 87) exceeds 1. Four significant digits.
+F_CLIP = ("0.0001012", "0.9999")
 KRAMERS = ("hydrogenic (Kramers) value f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / "
            "(1/n_i^2 - 1/n_j^2)^3 with n* = (i+1) sqrt(Ry / (I - E)), i+1 = 2, "
            "Ry = 13.605693122994 eV, I and E of Fe II; "
-           "rounded half up to four significant digits and clipped into [0.0001012, 1.884]")
+           "rounded half up to four significant digits and clipped into [0.0001012, 0.9999]")
 
 
 def kramers(E_i: float, E_j: float) -> float:
@@ -543,7 +544,7 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
             entries[(i, j)] = value
             estimated[kind].append(pair_key(i, j))
     check_f(entries)
-    clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 1.884]"
+    clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 0.9999]"
     multiplet_formula = ("multiplet value from the line data: f(I -> J) = sum of g_l f over the "
                          "lines between the levels of the two terms / sum of g_l over the levels "
                          "of term I; " + clip_note)

@@ -16,7 +16,7 @@ Published, on those pairs, grids and counts:
   model atom, with the three known corrections of that copy; the 4p 2Po value is
   copied to both J levels (a split by g would fall below the stated minimum);
 - oscillator strengths: the Opacity Project values of CMFGEN (Mg I: Butler,
-  Mendoza & Zeippen 1993; Mg II: Seaton et al. 1987 via TOPbase), then NIST;
+  Mendoza & Zeippen 1993; Mg II: Seaton 1987 via TOPbase), then NIST;
 - photoionization cross sections: TOPbase (Opacity Project), rebuilt per term
   from the raw files, converted exactly in decimal (nu = E[Ry] x 3.2897774e15,
   sigma = sigma[Mb] x 1e-18), from high to low frequency.
@@ -37,12 +37,11 @@ import re
 from decimal import Decimal
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
-    cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
-    scalars, source,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, above, below, cited, cooling_doc, cooling_column, data, from_nist, pair_key,
+    plain, round_sig, same, scalars, source,
 )
 
-TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 
 # ---------------------------------------------------------------------------
 # Sources
@@ -65,7 +64,7 @@ OP_MG_I = source(
     files=("levels/derived/f_multiplets_Mg_I.csv",))
 
 OP_MG_II = source(
-    "seaton_1987", "Seaton et al. (1987)",
+    "seaton_1987", "Seaton (1987)",
     "M. J. Seaton 1987, J. Phys. B 20, 6363 and the Opacity Project team: Mg II oscillator "
     "strengths retrieved from TOPbase, with hydrogenic additions and NIST modifications, as "
     "distributed in the CMFGEN atomic data (MG/II/19apr23/osc_data); multiplet values per term "
@@ -73,7 +72,7 @@ OP_MG_II = source(
     files=("levels/derived/f_multiplets_Mg_II.csv",))
 
 TOPBASE = source(
-    "topbase_op", "Seaton et al. (1987)",
+    "topbase_op", "Seaton (1987)",
     "Opacity Project photoionization cross sections (M. J. Seaton 1987, J. Phys. B 20, 6363), "
     "TOPbase files p12.12 (Mg I) and p12.11 (Mg II) (W. Cunto, C. Mendoza, F. Ochsenbein & "
     "C. J. Zeippen 1993, A&A 275, L5), term map and per-term operations of "
@@ -322,29 +321,35 @@ def kramers_f(E_i: float, E_j: float, I: float, charge: int) -> float:
         1 / n_i ** 2 - 1 / n_j ** 2) ** 3
 
 
-def below(high: str, digits: int) -> str:
-    """The value one unit of the last of `digits` significant digits below `high`."""
-    d = Decimal(high)
-    return tidy(d - Decimal(1).scaleb(d.adjusted() - digits + 1))
-
-
 def clip(value: str, bounds: tuple[str, str], digits: int) -> tuple[str, bool]:
     """`value` moved into the stated bounds of its table. A value above the
     stated largest one becomes the next smaller value of `digits` significant
-    digits, so that the entry the largest value is stated for keeps it alone."""
+    digits, so that the entry the largest value is stated for keeps it alone;
+    likewise a value under the smallest one becomes the next larger value (see
+    hold_smallest)."""
     low, high = bounds
     if Decimal(value) < Decimal(low):
-        return low, True
+        return above(low, digits), True
     if Decimal(value) >= Decimal(high):
         return below(high, digits), True
     return value, False
+
+
+def hold_smallest(cells: dict, raised: dict, low: str):
+    """Where no cell holds the stated smallest value, the cell raised from the
+    smallest value takes it, alone. Returns that cell, or None."""
+    if not raised or min(Decimal(v) for v in cells.values()) == Decimal(low):
+        return None
+    cell = min(raised, key=lambda c: (Decimal(raised[c]), c))
+    cells[cell] = low
+    return cell
 
 
 def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
     """Given entries first; then the first published value in the order of
     `published`; then Kramers' value. Values that are not given are clipped into
     the stated bounds."""
-    entries, taken, approximated, clipped = {}, {}, [], []
+    entries, taken, approximated, clipped, raised = {}, {}, [], [], {}
     rows = {s.key: multiplets(s.files[0]) for s, _ in published}
     for p in pairs:
         if p in given:
@@ -363,7 +368,10 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
         entries[p], was_clipped = clip(value, bounds, F_DIGITS)
         if was_clipped:
             clipped.append(p)
+            if Decimal(value) < Decimal(bounds[0]):
+                raised[p] = value
     low, high = bounds
+    smallest = hold_smallest(entries, raised, low)
     values = [Decimal(v) for v in entries.values()]
     top = [p for p, v in entries.items() if Decimal(v) == Decimal(high)]
     if min(values) != Decimal(low) or max(values) != Decimal(high) or len(top) != 1:
@@ -390,9 +398,11 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
               "bounds": {"smallest": low, "largest": high},
               "rule": "given entries; else the first published value in the order listed; else "
                       "the approximation; a value that is not given and lies outside the stated "
-                      f"bounds is clipped to the smallest value, or to {below(high, F_DIGITS)} "
-                      "(one unit of the last digit below the stated largest value, which stays "
-                      "with its own entry)",
+                      f"bounds is clipped to {above(low, F_DIGITS)} or {below(high, F_DIGITS)} "
+                      "(one unit of the last digit inside the stated bounds, whose values stay "
+                      "with their own entries); where no entry holds the smallest value, the "
+                      "entry raised from the smallest value takes it",
+              "smallest value placed": pair_key(*smallest) if smallest else None,
               "zero": "every pair not listed"}
     return entries, record
 
@@ -478,7 +488,7 @@ def mg_ii_collisions(f_KK):
     raw = json.loads(data().text(SIGUT.files[1]))
     data().text(SIGUT.files[0])
     share = {4: Decimal(2) / 6, 5: Decimal(4) / 6}
-    tables, approximated, clipped = {}, {}, []
+    tables, approximated, clipped, raised = {}, {}, [], {}
     for p in MG_II_COLLISION_PAIRS:
         values = raw.get(pair_key(*p))
         if values is None:
@@ -508,7 +518,13 @@ def mg_ii_collisions(f_KK):
         tables[p] = [v for v, _ in moved]
         if any(was_clipped for _, was_clipped in moved):
             clipped.append(p)
+        raised.update({(p, c): v for c, v in enumerate(row)
+                       if Decimal(v) < Decimal(MG_II_COLLISION_BOUNDS[0])})
         approximated[p] = f is not None
+    cells = {(p, c): v for p, row in tables.items() for c, v in enumerate(row)}
+    smallest = hold_smallest(cells, raised, MG_II_COLLISION_BOUNDS[0])
+    if smallest:
+        tables[smallest[0]][smallest[1]] = MG_II_COLLISION_BOUNDS[0]
     check_bounds(tables, MG_II_COLLISION_BOUNDS, "Mg II collisions")
     record = {
         "origin": "mixed", "count": len(tables), "columns": 6, "T": MG_II_T,
@@ -526,8 +542,8 @@ def mg_ii_collisions(f_KK):
              "clipped": [pair_key(*p) for p in clipped if approximated[p]],
              "formula": "van Regemorter: Y = (8 pi / sqrt 3) g_i f (Ry / dE) P(dE / kT), "
                         "P(y) = max(0.276 e^y E1(y), 0.2), f from f_KK, dE from E_K; three "
-                        "significant digits; clipped into the stated bounds (the largest to one unit of "
-                        "the third digit below it)"},
+                        "significant digits; clipped into the stated bounds (to one unit of the "
+                        "third digit inside them)"},
             {"origin": "approximation", "count": sum(not v for v in approximated.values()),
              "entries": [pair_key(*p) for p, v in sorted(approximated.items()) if not v],
              "clipped": [pair_key(*p) for p in clipped if not approximated[p]],
@@ -536,6 +552,8 @@ def mg_ii_collisions(f_KK):
         ],
         "given": {"entries": ["0,1"], "note": "row stored as given; agrees with the corrected "
                                                "source"},
+        "smallest value placed": (f"{pair_key(*smallest[0])}@{MG_II_T[smallest[1]]}"
+                                  if smallest else None),
         "bounds": {"smallest": MG_II_COLLISION_BOUNDS[0], "largest": MG_II_COLLISION_BOUNDS[1]},
         "empty": "every other entry",
     }

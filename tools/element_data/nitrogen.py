@@ -46,9 +46,9 @@ from scipy.interpolate import CubicSpline
 from scipy.special import exp1
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
-    Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
-    scalars, source, temperature_grid, wrapped,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec, pair_key,
+    plain, round_sig, scalars, source, temperature_grid, wrapped,
 )
 
 K = 59
@@ -162,7 +162,7 @@ OPACITY = source(
     "Opacity Project photoionization cross sections of N I as distributed by TOPbase (Cunto, "
     "Mendoza, Ochsenbein & Zeippen 1993, A&A 275, L5), file p07.07 (149 LS states)",
     files=("photoionization/raw/topbase/p07.07.dat",),
-    url="https://cdsweb.u-strasbg.fr/topbase/topbase.html")
+    url=TOPBASE_URL)
 
 COOLING_CITATION = "Gnat & Ferland (2011)"
 REGEMORTER = "van Regemorter (1962)"
@@ -173,7 +173,7 @@ REGEMORTER_FORMULA = ("Y = (8 pi / sqrt 3) g_i f (Ry / dE) P(dE / kT), P(y) = 0.
 KRAMERS_FORMULA = ("f = 32 / (3 pi sqrt 3) / (n_i^5 n_j^3) (1 / n_i^2 - 1 / n_j^2)^-3 with "
                    "n* = sqrt(Ry / (I - E)), for pairs of opposite parity: first those whose value "
                    "lies inside the stated range [1.22e-06, 2.49), strongest first, then the "
-                   "others, nearest the range first (clipped to 2.49)")
+                   "others, nearest the range first (clipped to 2.48, under the stated largest)")
 
 
 
@@ -262,7 +262,9 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
         q[(i, j)] = [round_sig(repr(float(rate(float(Y), i, j, float(t)))), Q_DIGITS)
                      for Y, t in zip(Ys, T)]
     # Given values, then the stated range: the largest stated cell as given,
-    # everything else clipped into [Q_MIN, Q_MAX]; the smallest cell holds Q_MIN.
+    # everything else clipped into (Q_MIN, Q_MAX), one unit of the last digit
+    # inside; the largest stated cell and the smallest cell hold Q_MAX and
+    # Q_MIN alone.
     given = dict(Q_GIVEN)
     top, top_pair, top_column = Q_MAX
     given[(top_pair, top_column)] = top
@@ -273,9 +275,9 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
         for c, v in enumerate(row):
             if (p, c) in given:
                 continue
-            if dec(v) > dec(top) or dec(v) < dec(Q_MIN) or dec(v) == 0:
+            if dec(v) >= dec(top) or dec(v) < dec(Q_MIN) or dec(v) == 0:
                 clipped.append(f"{pair_key(*p)}@{COLLISION_T[c]}")
-                row[c] = top if dec(v) > dec(top) else Q_MIN
+                row[c] = below(top, Q_DIGITS) if dec(v) >= dec(top) else above(Q_MIN, Q_DIGITS)
     # The stated smallest value: where no cell reaches it, the weakest
     # approximated cell takes it (published values stay as they are).
     lowest_set = None
@@ -313,7 +315,7 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
              "note": "pairs the stand-in lacks: every pair with a 4p term (18-23), which it does "
                      "not include, and the pairs it has no transition for"},
         ],
-        "clipped": {"range": [Q_MIN, top], "entries": clipped,
+        "clipped": {"range": [above(Q_MIN, Q_DIGITS), below(top, Q_DIGITS)], "entries": clipped,
                     "weakest approximated cell set to the stated minimum": lowest_set},
         "empty": "every other entry (the diagonal, every i > j and every pair with a term from "
                  "24 on)",
@@ -364,7 +366,9 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     remaining opposite-parity pairs, those inside the stated range first
     (strongest first), then the others (nearest the range first), until the
     count is reached; three significant digits, clipped into the
-    stated range; the weakest hydrogenic cell holds the stated minimum."""
+    stated range (one unit of the last digit inside it); (52, 57) holds the
+    stated maximum and the weakest hydrogenic cell the stated minimum, each
+    alone."""
     rows = list(csv.DictReader(io.StringIO(data().text(N_LINES.files[0]))))
     top, top_pair = F_MAX
     entries = {(0, j): v for j, v in F_GROUND.items()}
@@ -405,9 +409,9 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     for p, v in entries.items():
         if p == top_pair or p[0] == 0:
             continue
-        if dec(v) > dec(top) or dec(v) < dec(F_MIN):
+        if dec(v) >= dec(top) or dec(v) < dec(F_MIN):
             clipped.append(pair_key(*p))
-            entries[p] = top if dec(v) > dec(top) else F_MIN
+            entries[p] = below(top, F_DIGITS) if dec(v) >= dec(top) else above(F_MIN, F_DIGITS)
     # The stated smallest value: where no cell reaches it, the weakest
     # hydrogenic cell takes it (published values stay as they are).
     lowest_set = None
@@ -437,7 +441,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
              "rule": "the strongest remaining pairs until 743 cells are filled; three significant "
                      "digits"},
         ],
-        "clipped": {"range": [F_MIN, top], "entries": clipped,
+        "clipped": {"range": [above(F_MIN, F_DIGITS), below(top, F_DIGITS)], "entries": clipped,
                     "weakest hydrogenic cell set to the stated minimum": lowest_set},
         "zero": "every other cell",
     }
@@ -565,7 +569,7 @@ def submodule_doc() -> str:
     body = (f"N I data by {LEVELS.citation}, {TAYAL.citation}, {REGEMORTER}, {N_LINES.citation}, "
             f"{KRAMERS}, {OPACITY.citation}, NIST ({NIST_URL}), TOPBASE ({OPACITY.url}), "
             f"{COOLING_CITATION} ({COOLING.url}).")
-    return wrapped(body) + "\n"
+    return wrapped(body, lines=4) + "\n"  # the N I submodule docstring spans four lines
 
 
 def n_i() -> Ion:

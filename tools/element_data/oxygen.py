@@ -27,9 +27,9 @@ import json
 import math
 
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
-    Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig, same,
-    scalars, source, temperature_grid, wrapped,
+    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
+    Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
+    same, scalars, source, temperature_grid, wrapped,
 )
 
 K = 51
@@ -123,7 +123,7 @@ OPACITY = source(
     "Mendoza, Ochsenbein & Zeippen 1993, A&A 275, L5), rebuilt term by term as "
     "photoionization/README.md describes",
     files=("photoionization/derived/sigma_o_i.json",),
-    url="https://cdsweb.u-strasbg.fr/topbase/topbase.html")
+    url=TOPBASE_URL)
 
 TOPBASE = f"TOPBASE ({OPACITY.url})"
 COOLING_CITATION = "Gnat & Ferland (2011)"
@@ -133,9 +133,11 @@ LINES_CITATION = ("Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev 
 
 
 def submodule_doc(text: str) -> str:
-    body = (f"{text} data by {COLLISIONS.citation}, {LINES_CITATION}, NIST ({NIST_URL}), "
+    """The O I text over five lines; O II names itself in place of O I and
+    keeps the same lines."""
+    body = (f"O I data by {COLLISIONS.citation}, {LINES_CITATION}, NIST ({NIST_URL}), "
             f"{TOPBASE}, {COOLING_CITATION} ({COOLING.url}).")
-    return wrapped(body) + "\n"
+    return wrapped(body, lines=5).replace("O I data by ", f"{text} data by ", 1) + "\n"
 
 
 # ---------------------------------------------------------------------------
