@@ -38,6 +38,7 @@ import io
 import math
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
+from approximations import van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, data, dec, pair_key, round_sig, same, scalars, source,
@@ -321,7 +322,6 @@ GRIDS = "frequency grids only (no published cross sections)"
 
 # Physical constants (CODATA 2018).
 RY_EV = Decimal("13.605693122994")  # Rydberg energy in eV
-K_B_EV = 8.617333262e-05  # Boltzmann constant in eV/K
 RY_HZ_GRID = Decimal("3.2898e15")  # 1 Ry in s-1 as the cross-section grids take it
 
 # ---------------------------------------------------------------------------
@@ -735,39 +735,6 @@ def collision_pairs() -> tuple[list[tuple[int, int]], list[tuple[int, int]]]:
     zero = [(i, j) for i, j in filled
             if abs(multiplicity(LABELS[i]) - multiplicity(LABELS[j])) >= 4]
     return filled, zero
-
-
-def exp_E1(y: float) -> float:
-    """e^y E1(y), the exponential integral scaled by e^y, for y > 0."""
-    if y < 1:
-        total, term, k = 0.0, 1.0, 1
-        while True:
-            term *= -y / k
-            piece = term / k
-            total += piece
-            if abs(piece) < 1e-17 * abs(total) + 1e-300:
-                break
-            k += 1
-        return math.exp(y) * (-0.5772156649015329 - math.log(y) - total)
-    # Continued fraction of e^y E1(y) (modified Lentz).
-    b, c, d = y + 1, 1e300, 1 / (y + 1)
-    h = d
-    for n in range(1, 200):
-        a = -n * n
-        b += 2
-        d = 1 / (a * d + b)
-        c = b + a / c
-        delta = c * d
-        h *= delta
-        if abs(delta - 1) < 1e-16:
-            break
-    return h
-
-
-def van_regemorter(g_i: float, f: float, dE: float, T: float) -> float:
-    """Effective collision strength of an allowed line of a neutral atom (dE in eV, T in K)."""
-    y = dE / (K_B_EV * T)
-    return 8 * math.pi / math.sqrt(3) * g_i * f * float(RY_EV) / dE * 0.276 * exp_E1(y)
 
 
 def collision_tables(E, g, f) -> tuple[dict[tuple[int, int], list[str]], dict]:

@@ -22,6 +22,7 @@ import math
 import re
 from decimal import Decimal
 
+from approximations import van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain, round_sig,
@@ -33,7 +34,6 @@ TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 COOLING_CITATION = "Gnat & Ferland (2011)"
 
 RYDBERG_EV = "13.605693122994"  # Rydberg energy in eV (CODATA 2018)
-BOLTZMANN_EV = 8.617333262e-05  # eV K-1
 
 LEVELS = source(
     "nist_asd_carbon_2013", "NIST",
@@ -300,44 +300,6 @@ def digits_of(text: str) -> int:
 def rounds_to(value: str, given: str) -> bool:
     """`value` agrees with `given` to the digits `given` is written with."""
     return dec(round_sig(value, digits_of(given))) == dec(given)
-
-
-def E1(y: float) -> float:
-    """Exponential integral E1(y), y > 0: power series below 1, continued fraction above."""
-    if y <= 1.0:
-        total, term, k = -0.5772156649015329 - math.log(y), 1.0, 1
-        while True:
-            term *= -y / k
-            add = -term / k
-            total += add
-            if abs(add) < 1e-17 * abs(total):
-                return total
-            k += 1
-    # Lentz's method for E1(y) = e^-y / (y + 1 / (1 + 1 / (y + 2 / (1 + 2 / (y + ...)))))
-    b = y + 1.0
-    c, d = 1e300, 1.0 / b
-    h = d
-    for k in range(1, 300):
-        a = -k * k
-        b += 2.0
-        d = 1.0 / (a * d + b)
-        c = b + a / c
-        delta = c * d
-        h *= delta
-        if abs(delta - 1.0) < 1e-16:
-            break
-    return h * math.exp(-y)
-
-
-def van_regemorter(g_i: float, f: float, dE: float, T: float, ion: bool) -> float:
-    y = dE / (T * BOLTZMANN_EV)
-    if y > 700:  # e^y E1(y) -> 1/y for large y
-        P = 0.276 / y
-    else:
-        P = 0.276 * math.exp(y) * E1(y)
-    if ion:
-        P = max(P, 0.2)
-    return 8 * math.pi / math.sqrt(3) * g_i * f * (float(RYDBERG_EV) / dE) * P
 
 
 def kramers(n_i: float, n_j: float) -> float:

@@ -36,6 +36,7 @@ import math
 import re
 from decimal import Decimal
 
+from approximations import van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
     cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
@@ -108,7 +109,6 @@ TOPBASE_CITE = f"TOPBASE\n({TOPBASE_URL})"
 # Constants of the approximations
 
 RYDBERG_EV = 13.605693122994  # Rydberg energy in eV (CODATA 2018)
-K_B_EV = 8.617333262e-05  # Boltzmann's constant in eV K-1
 RY_TO_HZ = Decimal("3.2897774e15")  # photon energy in Ry to frequency in s-1 (TOPbase tables)
 MB_TO_CM2 = Decimal("1e-18")
 
@@ -399,38 +399,6 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
 
 # ---------------------------------------------------------------------------
 # Collision strengths
-
-
-def exp_E1(y: float) -> float:
-    """e^y E1(y) for y > 0."""
-    if y < 1:
-        total, term = 0.0, 1.0
-        for k in range(1, 60):
-            term *= -y / k
-            total += term / k
-        return math.exp(y) * (-0.5772156649015329 - math.log(y) - total)
-    # Continued fraction (modified Lentz) of e^y E1(y) = 1 / (y + 1 - 1 / (y + 3 - 4 / ...)).
-    b = y + 1.0
-    c, d = 1e300, 1.0 / b
-    h = d
-    for k in range(1, 200):
-        a = -k * k
-        b += 2.0
-        d = 1.0 / (a * d + b)
-        c = b + a / c
-        delta = c * d
-        h *= delta
-        if abs(delta - 1.0) < 1e-16:
-            break
-    return h
-
-
-def van_regemorter(g_i: float, f: float, dE: float, T: float, ion: bool) -> float:
-    y = dE / (T * K_B_EV)
-    P = 0.276 * exp_E1(y)
-    if ion:
-        P = max(P, 0.2)
-    return 8 * math.pi / math.sqrt(3) * g_i * f * (RYDBERG_EV / dE) * P
 
 
 def check_bounds(tables, bounds, what):

@@ -43,8 +43,8 @@ import re
 
 import numpy as np
 from scipy.interpolate import CubicSpline
-from scipy.special import exp1
 
+from approximations import van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
@@ -226,13 +226,11 @@ def chianti_upsilon(T: np.ndarray) -> dict[tuple[int, int], np.ndarray]:
     return result
 
 
-def van_regemorter(i: int, j: int, f: str, T: float) -> float:
+def pair_upsilon(i: int, j: int, f: str, T: float) -> float:
+    """Van Regemorter's Y of the pair (i, j) at T; 1 without an oscillator strength."""
     if dec(f) == 0:
         return 1.0
-    dE = float(E_K[j]) - float(E_K[i])
-    y = dE / (K_B * T)
-    P = 0.276 * math.exp(y) * float(exp1(y))
-    return 8 * math.pi / math.sqrt(3) * float(G_K[i]) * float(f) * (RY / dE) * P
+    return van_regemorter(float(G_K[i]), float(f), float(E_K[j]) - float(E_K[i]), T)
 
 
 def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
@@ -257,7 +255,7 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
         if (i, j) in summed:
             Ys, origin[(i, j)] = summed[(i, j)], "stand-in"
         else:
-            Ys = [van_regemorter(i, j, f_KK.get((i, j), "0"), t) for t in T]
+            Ys = [pair_upsilon(i, j, f_KK.get((i, j), "0"), t) for t in T]
             origin[(i, j)] = "approximation"
         q[(i, j)] = [round_sig(repr(float(rate(float(Y), i, j, float(t)))), Q_DIGITS)
                      for Y, t in zip(Ys, T)]
