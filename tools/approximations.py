@@ -99,8 +99,10 @@ def kramers_f(n_i: float, n_j: float) -> float:
 
         f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / (1 / n_i^2 - 1 / n_j^2)^3;
 
-    it grows without bound as the two terms approach."""
-    return KRAMERS_F / (n_i ** 5 * n_j ** 3) / (1 / n_i ** 2 - 1 / n_j ** 2) ** 3
+    it grows without bound as the two terms approach. Evaluated as
+    32 / (3 sqrt(3) pi) n_i n_j^3 / ((n_j - n_i) (n_j + n_i))^3, which does not
+    lose digits to the difference of 1 / n_i^2 and 1 / n_j^2 of close terms."""
+    return KRAMERS_F * n_i * n_j ** 3 / ((n_j - n_i) * (n_j + n_i)) ** 3
 
 
 def kramers_sigma(n_star: Decimal, charge: int, threshold: Decimal, nu: Decimal) -> Decimal:

@@ -38,6 +38,7 @@ import io
 import math
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
+import approximations
 from approximations import van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
@@ -536,18 +537,16 @@ F_DIGITS = 4
 F_LOW, F_HIGH = "0.0001001", "0.5"
 F_OVERLAP = 97  # filled pairs that also carry a collision-strength table
 F_DISTINCT = 2820  # different values of the published compilation (not met: estimates)
-KRAMERS_F = 32 / (3 * math.sqrt(3) * math.pi)
 
 
 def effective_n(E: str) -> float:
     """n* = sqrt(Ry / (I - E)) of a term of the neutral atom."""
-    return math.sqrt(float(RY_EV) / (float(I_FE_I) - float(E)))
+    return approximations.effective_n(float(E), float(I_FE_I))
 
 
 def kramers_f(E_i: str, E_j: str) -> float:
     """Kramers' absorption oscillator strength between effective levels n*_i < n*_j."""
-    n_i, n_j = effective_n(E_i), effective_n(E_j)
-    return KRAMERS_F / (n_i ** 5 * n_j ** 3 * (1 / n_i ** 2 - 1 / n_j ** 2) ** 3)
+    return approximations.kramers_f(effective_n(E_i), effective_n(E_j))
 
 
 def clip(text: str, low: str, high: str) -> str:

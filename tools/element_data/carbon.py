@@ -22,7 +22,7 @@ import math
 import re
 from decimal import Decimal
 
-from approximations import van_regemorter
+from approximations import effective_n, kramers_f, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain, round_sig,
@@ -302,11 +302,6 @@ def rounds_to(value: str, given: str) -> bool:
     return dec(round_sig(value, digits_of(given))) == dec(given)
 
 
-def kramers(n_i: float, n_j: float) -> float:
-    return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (
-        1 / n_i ** 2 - 1 / n_j ** 2) ** 3
-
-
 # ---------------------------------------------------------------------------
 # Labels
 
@@ -422,7 +417,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
             if lo <= dec(v) <= hi:
                 pool[p] = (v, src.key)
         lists.append(pool)
-    n_star = [(stage + 1) * math.sqrt(float(RYDBERG_EV) / (float(I) - e)) for e in E]
+    n_star = [effective_n(e, float(I), stage) for e in E]
     approximate: dict[tuple[int, int], tuple[str, str]] = {}
     for i in range(K):
         for j in range(i + 1, K):
@@ -431,7 +426,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
                 continue
             if parity(labels[i]) == parity(labels[j]):
                 continue
-            v = round_sig(repr(kramers(n_star[i], n_star[j])), 3)
+            v = round_sig(repr(kramers_f(n_star[i], n_star[j])), 3)
             if lo <= dec(v) <= hi:
                 approximate[p] = (v, "approximation")
 

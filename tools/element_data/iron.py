@@ -29,6 +29,7 @@ import math
 import re
 
 from element_data._iron_fe_i import fe_i
+from approximations import effective_n, kramers_f
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
     Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
@@ -367,9 +368,8 @@ KRAMERS = ("hydrogenic (Kramers) value f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) /
 def kramers(E_i: float, E_j: float) -> float:
     """Hydrogenic (Kramers) absorption oscillator strength between effective
     principal quantum numbers; grows without bound as the terms approach."""
-    Ry, I = float(RYDBERG_EV), float(FE_II_I)
-    n_i, n_j = 2 * math.sqrt(Ry / (I - E_i)), 2 * math.sqrt(Ry / (I - E_j))
-    return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (n_i ** -2 - n_j ** -2) ** 3
+    I = float(FE_II_I)
+    return kramers_f(effective_n(E_i, I, 1), effective_n(E_j, I, 1))
 
 
 def allowed(i: int, j: int) -> bool:

@@ -36,7 +36,7 @@ import math
 import re
 from decimal import Decimal
 
-from approximations import van_regemorter
+from approximations import effective_n, kramers_f, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
     cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
@@ -313,15 +313,6 @@ def multiplets(relative: str) -> dict[tuple[int, int], dict[str, str]]:
     return {(int(r["i"]), int(r["j"])): r for r in rows}
 
 
-def kramers_f(E_i: float, E_j: float, I: float, charge: int) -> float:
-    """Kramers' hydrogenic absorption oscillator strength between effective
-    principal quantum numbers n* = (i + 1) sqrt(Ry / (I - E))."""
-    n_i = (charge + 1) * math.sqrt(RYDBERG_EV / (I - E_i))
-    n_j = (charge + 1) * math.sqrt(RYDBERG_EV / (I - E_j))
-    return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (
-        1 / n_i ** 2 - 1 / n_j ** 2) ** 3
-
-
 def below(high: str, digits: int) -> str:
     """The value one unit of the last of `digits` significant digits below `high`."""
     d = Decimal(high)
@@ -357,7 +348,8 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
                 taken.setdefault(s.key, []).append(p)
                 break
         else:
-            value = rounded(repr(kramers_f(float(E[p[0]]), float(E[p[1]]), float(I), charge)),
+            value = rounded(repr(kramers_f(effective_n(float(E[p[0]]), float(I), charge),
+                                           effective_n(float(E[p[1]]), float(I), charge))),
                             F_DIGITS)
             approximated.append(p)
         entries[p], was_clipped = clip(value, bounds, F_DIGITS)

@@ -44,7 +44,7 @@ import re
 import numpy as np
 from scipy.interpolate import CubicSpline
 
-from approximations import van_regemorter
+from approximations import effective_n, kramers_f, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
@@ -347,13 +347,11 @@ def parity(label: str) -> int:
 
 
 def n_star(k: int) -> float:
-    return math.sqrt(RY / (float(SCALARS_I["I"]) - float(E_K[k])))
+    return effective_n(float(E_K[k]), float(SCALARS_I["I"]))
 
 
 def kramers(i: int, j: int) -> float:
-    ni, nj = n_star(i), n_star(j)
-    return (32 / (3 * math.pi * math.sqrt(3)) / (ni ** 5 * nj ** 3)
-            * (1 / ni ** 2 - 1 / nj ** 2) ** -3)
+    return kramers_f(n_star(i), n_star(j))
 
 
 def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
