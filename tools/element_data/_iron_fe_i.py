@@ -39,7 +39,7 @@ import math
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
 import approximations
-from approximations import van_regemorter
+from approximations import hydrogenic_energy, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, data, dec, pair_key, round_sig, same, scalars, source,
@@ -322,7 +322,6 @@ KRAMERS = "hydrogenic (Kramers) estimates"
 GRIDS = "frequency grids only (no published cross sections)"
 
 # Physical constants (CODATA 2018).
-RY_EV = Decimal("13.605693122994")  # Rydberg energy in eV
 RY_HZ_GRID = Decimal("3.2898e15")  # 1 Ry in s-1 as the cross-section grids take it
 
 # ---------------------------------------------------------------------------
@@ -438,7 +437,7 @@ def energies() -> tuple[list[str], dict]:
                 continue
             lower = next(dec(values[m]) for m in range(k - 1, -1, -1) if m in values)
             upper = next((dec(values[m]) for m in range(k + 1, K) if m in values), I)
-            estimate = dec(round_sig(str(I - RY_EV / n_K[k] ** 2), E_DIGITS))
+            estimate = dec(round_sig(str(hydrogenic_energy(I, n_K[k])), E_DIGITS))
             if lower < estimate < upper:
                 values[k] = str(estimate)
                 hydrogenic.append(k)

@@ -22,7 +22,9 @@ import math
 import re
 from decimal import Decimal
 
-from approximations import effective_n, kramers_f, van_regemorter
+from approximations import (
+    RYDBERG_EV_TEXT, effective_n, hydrogenic_energy, kramers_f, van_regemorter,
+)
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain, round_sig,
@@ -33,7 +35,6 @@ TOPBASE_URL = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 # The carbon docstrings date the cooling tables by their preprint year.
 COOLING_CITATION = "Gnat & Ferland (2011)"
 
-RYDBERG_EV = "13.605693122994"  # Rydberg energy in eV (CODATA 2018)
 
 LEVELS = source(
     "nist_asd_carbon_2013", "NIST",
@@ -795,13 +796,13 @@ def energies_c_i(labels: list[str], g: list[str]) -> tuple[list[str], dict]:
     for k in kept:
         E[k] = published[k]
     hydrogenic, midpoint = [], []
-    ry, ionization = dec(RYDBERG_EV), dec(I_I)
+    ionization = dec(I_I)
     for k in range(len(labels)):
         if k in E:
             continue
         prev = dec(E[k - 1])
         nxt = dec(E[min(j for j in E if j > k)])
-        estimate = ionization - ry / (principal(labels[k]) ** 2)
+        estimate = hydrogenic_energy(ionization, principal(labels[k]))
         if prev < estimate < nxt:
             E[k] = round_sig(str(estimate), 10)
             hydrogenic.append(k)
@@ -835,7 +836,7 @@ def energies_c_i(labels: list[str], g: list[str]) -> tuple[list[str], dict]:
              "entries": sorted(kept), "column": "E_NIST_eV",
              "note": "statistical-weight means of the NIST level energies, digits as read"},
             {"origin": "approximation", "count": len(hydrogenic) + len(midpoint),
-             "formula": f"E = I - Ry / n^2 (Ry = {RYDBERG_EV} eV, n of the outer electron) "
+             "formula": f"E = I - Ry / n^2 (Ry = {RYDBERG_EV_TEXT} eV, n of the outer electron) "
                         "where it lies between the neighbouring energies, else the midpoint of "
                         "the neighbours; ten significant digits",
              "hydrogenic": hydrogenic, "midpoint": midpoint,
