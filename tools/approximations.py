@@ -23,6 +23,9 @@ from scipy.special import exp1
 RYDBERG_EV_TEXT = "13.605693122994"  # Rydberg energy in eV (CODATA 2018), as decimal text
 RYDBERG_EV = float(RYDBERG_EV_TEXT)
 BOLTZMANN_EV = 8.617333262e-05  # Boltzmann's constant in eV K-1 (CODATA 2018)
+# The constant of the collisional-excitation rate, q = C T^-1/2 Y / g_i e^(-dE / kT)
+# (cm3 s-1 K^1/2), as the library's rate takes it.
+RATE_CONSTANT = 8.62913210858377e-06
 
 
 # ---------------------------------------------------------------------------
@@ -124,6 +127,13 @@ def hydrogenic_energy(I: Decimal, n: int) -> Decimal:
     with localcontext() as ctx:
         ctx.prec = 40
         return I - Decimal(RYDBERG_EV_TEXT) / n ** 2
+
+
+def upsilon_from_rate(q: float, g_i: float, dE: float, T: float) -> float:
+    """The effective collision strength Y that the collisional-excitation rate
+    turns into the rate coefficient q (cm3 s-1) of a pair with lower weight g_i
+    and energy gap dE (eV) at T: Y = q g_i sqrt(T) e^(dE / kT) / C."""
+    return q * g_i * math.sqrt(T) * math.exp(dE / (T * BOLTZMANN_EV)) / RATE_CONSTANT
 
 
 # ---------------------------------------------------------------------------

@@ -90,8 +90,6 @@ TERM_DATA = (f"{CMFGEN.citation} (CMFGEN energies and collision data), {KURUCZ.c
 M = "55.845"
 A_H_SUN = "3.01995e-05"  # 10^-4.52 to six significant digits
 
-RYDBERG_EV = "13.605693122994"  # CODATA 2018
-
 
 def check_rise_and_fall(ion: str, values: list[str]) -> None:
     """A cooling row rises (or stays) to its flat maximum and falls (or stays)

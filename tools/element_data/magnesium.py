@@ -106,9 +106,8 @@ SIGUT_CITE = f"{SIGUT.citation} (as corrected in the RH code)"
 TOPBASE_CITE = f"TOPBASE\n({TOPBASE_URL})"
 
 # ---------------------------------------------------------------------------
-# Constants of the approximations
+# Units of the TOPbase tables
 
-RYDBERG_EV = 13.605693122994  # Rydberg energy in eV (CODATA 2018)
 RY_TO_HZ = Decimal("3.2897774e15")  # photon energy in Ry to frequency in s-1 (TOPbase tables)
 MB_TO_CM2 = Decimal("1e-18")
 

@@ -44,7 +44,10 @@ import re
 import numpy as np
 from scipy.interpolate import CubicSpline
 
-from approximations import effective_n, kramers_f, van_regemorter
+from approximations import (
+    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, effective_n, kramers_f, upsilon_from_rate,
+    van_regemorter,
+)
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
@@ -98,9 +101,6 @@ SCALARS_I = {"i": "0", "Z": "7", "M": "14", "I": "14.534134552992018", "A_H_sun"
 SCALARS_II = {"i": "1", "Z": "7", "M": "14", "I": "29.569395818476977", "A_H_sun": "7.24436e-05"}
 
 # Physical constants as the transition rates use them.
-K_B = 8.617333262e-05  # eV K-1
-C_RATE = 8.62913210858377e-06  # cm3 s-1 K^0.5
-RY = 13.605693122994  # eV
 H_EV = 4.135667696e-15  # eV s
 
 # --- collisions: rate coefficients in cm3 s-1 on 5000, 8000, ..., 47000 K
@@ -185,14 +185,15 @@ def rate(Y: float, i: int, j: int, T: float) -> float:
     """Rate coefficient in cm3 s-1 from Y, in the order of operations of the
     collisional-excitation rate (N_e = 1)."""
     E = [float(e) for e in (E_K[i], E_K[j])]
-    return math.exp(-(E[1] - E[0]) / (T * K_B)) * ((1.0 * C_RATE) * T ** -0.5 / float(G_K[i])) * Y
+    return (math.exp(-(E[1] - E[0]) / (T * BOLTZMANN_EV))
+            * ((1.0 * RATE_CONSTANT) * T ** -0.5 / float(G_K[i])) * Y)
 
 
 def upsilon(q: str, i: int, j: int, T: float) -> str:
     """Y that gives back the rate coefficient q (four digits) at T: the fewest
     significant digits, at least four, that do."""
     dE = float(E_K[j]) - float(E_K[i])
-    exact = float(q) * float(G_K[i]) * math.sqrt(T) * math.exp(dE / (T * K_B)) / C_RATE
+    exact = upsilon_from_rate(float(q), float(G_K[i]), dE, T)
     for digits in range(4, 18):
         Y = round_sig(repr(exact), digits)
         if dec(round_sig(repr(rate(float(Y), i, j, T)), Q_DIGITS)) == dec(q):
@@ -493,7 +494,7 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
     width = float(NU_LAST[1]) - first0
     tables, mapping = {}, {}
     for k, N in enumerate(COLUMNS):
-        binding = (I - float(E_K[k])) / RY
+        binding = (I - float(E_K[k])) / RYDBERG_EV
         options = [(abs(b - binding), islp, ilv) for (islp, ilv), (b, _, _) in states.items()
                    if islp in term_islp(LABELS[k])]
         _, islp, ilv = min(options)
