@@ -39,7 +39,7 @@ import math
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
 import approximations
-from approximations import hydrogenic_energy, van_regemorter
+from approximations import clip, hydrogenic_energy, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, data, dec, pair_key, round_sig, same, scalars, source,
@@ -546,10 +546,6 @@ def effective_n(E: str) -> float:
 def kramers_f(E_i: str, E_j: str) -> float:
     """Kramers' absorption oscillator strength between effective levels n*_i < n*_j."""
     return approximations.kramers_f(effective_n(E_i), effective_n(E_j))
-
-
-def clip(text: str, low: str, high: str) -> str:
-    return low if dec(text) < dec(low) else high if dec(text) > dec(high) else text
 
 
 # How the 3076 values spread over the decades: (lower bound, upper bound, count).

@@ -23,7 +23,7 @@ import re
 from decimal import Decimal
 
 from approximations import (
-    RYDBERG_EV_TEXT, effective_n, hydrogenic_energy, kramers_f, van_regemorter,
+    RYDBERG_EV_TEXT, clip, effective_n, hydrogenic_energy, kramers_f, van_regemorter,
 )
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
@@ -592,10 +592,8 @@ def collision_block(ion: str, T: list[str], pairs: list[tuple[int, int]],
         for c, v in enumerate(row):
             if c in fixed:
                 continue
-            if dec(v) < dec(lo):
-                row[c], clipped = lo, clipped + 1
-            elif dec(v) > dec(hi):
-                row[c], clipped = hi, clipped + 1
+            row[c] = clip(v, lo, hi)
+            clipped += row[c] != v
     values = [dec(v) for row in tables.values() for v in row]
     if min(values) != dec(lo) or max(values) != dec(hi):
         raise DataError(f"{ion} collisions: values run from {min(values)} to {max(values)}")

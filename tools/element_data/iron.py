@@ -29,7 +29,7 @@ import math
 import re
 
 from element_data._iron_fe_i import fe_i
-from approximations import effective_n, kramers_f
+from approximations import clip, effective_n, kramers_f
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
     Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
@@ -524,7 +524,6 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
     kinds = (KURUCZ.key, TAYAL_ZATSARINNY.key, "kramers")
     estimated = {kind: [] for kind in kinds}
     clipped = {kind: [] for kind in kinds}
-    low, high = dec(F_CLIP[0]), dec(F_CLIP[1])
     for i in sorted(chosen):
         for j in sorted(chosen[i]):
             if (i, j) in F_GIVEN:
@@ -535,10 +534,9 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
             else:
                 raw, kind = kramers(energy[i], energy[j]), "kramers"
             value = round_sig(repr(raw), 4)
-            if not low <= dec(value) <= high:
-                value = F_CLIP[0] if dec(value) < low else F_CLIP[1]
+            entries[(i, j)] = clip(value, *F_CLIP)
+            if entries[(i, j)] != value:
                 clipped[kind].append(pair_key(i, j))
-            entries[(i, j)] = value
             estimated[kind].append(pair_key(i, j))
     check_f(entries)
     clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 1.884]"

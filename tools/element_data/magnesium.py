@@ -36,7 +36,7 @@ import math
 import re
 from decimal import Decimal
 
-from approximations import effective_n, kramers_f, van_regemorter
+from approximations import clip as clip_into, effective_n, kramers_f, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
     cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
@@ -319,15 +319,12 @@ def below(high: str, digits: int) -> str:
 
 
 def clip(value: str, bounds: tuple[str, str], digits: int) -> tuple[str, bool]:
-    """`value` moved into the stated bounds of its table. A value above the
-    stated largest one becomes the next smaller value of `digits` significant
-    digits, so that the entry the largest value is stated for keeps it alone."""
-    low, high = bounds
-    if Decimal(value) < Decimal(low):
-        return low, True
-    if Decimal(value) >= Decimal(high):
-        return below(high, digits), True
-    return value, False
+    """`value` (of at most `digits` significant digits) moved into the stated
+    bounds of its table. A value at or above the stated largest one becomes the
+    next smaller value of `digits` significant digits, so that the entry the
+    largest value is stated for keeps it alone."""
+    moved = clip_into(value, bounds[0], below(bounds[1], digits))
+    return moved, moved != value
 
 
 def oscillator_strengths(pairs, given, bounds, published, E, I, charge):

@@ -45,7 +45,7 @@ import numpy as np
 from scipy.interpolate import CubicSpline
 
 from approximations import (
-    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, effective_n, kramers_f, upsilon_from_rate,
+    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, clip, effective_n, kramers_f, upsilon_from_rate,
     van_regemorter,
 )
 from generate_elements import (
@@ -525,9 +525,9 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
     low, high = SIGMA_RANGE
     for k, (_, sigma) in tables.items():
         for c, v in enumerate(sigma):
-            if dec(v) > dec(high) or dec(v) < dec(low):
+            sigma[c] = clip(v, low, high)
+            if sigma[c] != v:
                 clipped.append(f"{k}@{c}")
-                sigma[c] = high if dec(v) > dec(high) else low
     extremes = {}
     for value, pick in ((low, min), (high, max)):
         best = pick((dec(v), k, c) for k, (_, s) in tables.items() for c, v in enumerate(s))

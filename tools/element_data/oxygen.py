@@ -26,7 +26,7 @@ import io
 import json
 import math
 
-from approximations import upsilon_from_rate
+from approximations import clip, upsilon_from_rate
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig, same,
@@ -271,10 +271,9 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     for _, i, j, value, origin in chosen:
         if (i, j) == top_pair:
             continue
-        if dec(value) > dec(top) or dec(value) < dec(F_MIN):
+        entries[(i, j)] = clip(value, F_MIN, top)
+        if entries[(i, j)] != value:
             clipped.append(pair_key(i, j))
-            value = top if dec(value) > dec(top) else F_MIN
-        entries[(i, j)] = value
         origins[origin].append(pair_key(i, j))
     entries[top_pair] = top
     if len(entries) != F_COUNT or top_pair not in {(i, j) for _, i, j, _, _ in chosen}:
