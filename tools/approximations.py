@@ -153,7 +153,7 @@ def loglog_between(x: float, x_a: float, y_a: float, x_b: float, y_b: float) -> 
     return math.exp((1 - t) * math.log(y_a) + t * math.log(y_b))
 
 
-def topbase_states(text: str) -> dict[tuple[int, int], tuple[str, list[tuple[str, str]]]]:
+def read_topbase(text: str) -> dict[tuple[int, int], tuple[str, list[tuple[str, str]]]]:
     """The states of a TOPbase (Opacity Project) photoionization table, in file
     order: (ISLP, ILV) -> (binding energy in Ry, [(photon energy in Ry, sigma in
     Mb), ...] ascending in energy), all as printed. ISLP = 100 S + 10 L + parity

@@ -36,7 +36,7 @@ import math
 import re
 from decimal import Decimal
 
-from approximations import clip as clip_into, effective_n, kramers_f, van_regemorter
+from approximations import clip, effective_n, kramers_f, read_topbase, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix, Vector,
     cited, cooling_doc, cooling_column, data, from_nist, pair_key, plain, round_sig, same,
@@ -318,12 +318,12 @@ def below(high: str, digits: int) -> str:
     return tidy(d - Decimal(1).scaleb(d.adjusted() - digits + 1))
 
 
-def clip(value: str, bounds: tuple[str, str], digits: int) -> tuple[str, bool]:
+def clip_stated(value: str, bounds: tuple[str, str], digits: int) -> tuple[str, bool]:
     """`value` (of at most `digits` significant digits) moved into the stated
     bounds of its table. A value at or above the stated largest one becomes the
     next smaller value of `digits` significant digits, so that the entry the
     largest value is stated for keeps it alone."""
-    moved = clip_into(value, bounds[0], below(bounds[1], digits))
+    moved = clip(value, bounds[0], below(bounds[1], digits))
     return moved, moved != value
 
 
@@ -348,7 +348,7 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
                                            effective_n(float(E[p[1]]), float(I), charge))),
                             F_DIGITS)
             approximated.append(p)
-        entries[p], was_clipped = clip(value, bounds, F_DIGITS)
+        entries[p], was_clipped = clip_stated(value, bounds, F_DIGITS)
         if was_clipped:
             clipped.append(p)
     low, high = bounds
@@ -460,7 +460,7 @@ def mg_ii_collisions(f_KK):
         else:
             row = [rounded(repr(van_regemorter(float(MG_II_G[i]), float(f), ion_E[j] - ion_E[i],
                                                float(T), ion=True)), 3) for T in MG_II_T]
-        moved = [clip(v, MG_II_COLLISION_BOUNDS, 3) for v in row]
+        moved = [clip_stated(v, MG_II_COLLISION_BOUNDS, 3) for v in row]
         tables[p] = [v for v, _ in moved]
         if any(was_clipped for _, was_clipped in moved):
             clipped.append(p)
@@ -505,18 +505,7 @@ def mg_ii_collisions(f_KK):
 def topbase_states(relative: str) -> dict[tuple[int, int], list[tuple[str, str]]]:
     """(ISLP, ILV) -> the (E in Ry, sigma in Mb) points as printed, ascending in E;
     also keeps the file order of the states."""
-    lines = data().text(relative).split("\n")
-    states: dict[tuple[int, int], list[tuple[str, str]]] = {}
-    k = 1
-    while True:
-        S, L, parity, ilv = (int(x) for x in lines[k].split())
-        if S == 0:
-            break
-        points = int(lines[k + 1].split()[1])
-        rows = [tuple(lines[k + 3 + n].split()) for n in range(points)]
-        states[(100 * S + 10 * L + parity, ilv)] = rows
-        k += 3 + points
-    return states
+    return {state: points for state, (_, points) in read_topbase(data().text(relative)).items()}
 
 
 def topbase_tables(ion_text: str, counts: dict[int, int]):

@@ -45,8 +45,8 @@ import numpy as np
 from scipy.interpolate import CubicSpline
 
 from approximations import (
-    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, clip, effective_n, kramers_f, upsilon_from_rate,
-    van_regemorter,
+    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, clip, effective_n, kramers_f, read_topbase,
+    upsilon_from_rate, van_regemorter,
 )
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
@@ -447,21 +447,8 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
 
 def topbase_states() -> dict[tuple[int, int], tuple[float, list[float], list[float]]]:
     """(ISLP, ILV) -> (binding energy in Ry, photon energies in Ry, sigma in Mb)."""
-    lines = data().text(OPACITY.files[0]).splitlines()
-    states = {}
-    n = 1
-    while n < len(lines):
-        head = lines[n].split()
-        if len(head) < 4 or head == ["0", "0", "0", "0"]:
-            break
-        S, L, P, ILV = (int(v) for v in head)
-        NP = int(lines[n + 1].split()[1])
-        binding = float(lines[n + 2].split()[0])
-        points = [line.split() for line in lines[n + 3:n + 3 + NP]]
-        states[(100 * S + 10 * L + P, ILV)] = (binding, [float(p[0]) for p in points],
-                                               [float(p[1]) for p in points])
-        n += 3 + NP
-    return states
+    return {state: (float(binding), [float(E) for E, _ in points], [float(s) for _, s in points])
+            for state, (binding, points) in read_topbase(data().text(OPACITY.files[0])).items()}
 
 
 L_LETTERS = "SPDFGHIK"
