@@ -39,7 +39,7 @@ import math
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
 import approximations
-from approximations import clip, hydrogenic_energy, van_regemorter
+from approximations import clip, hydrogenic_energy, kramers_sigma, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, data, dec, pair_key, round_sig, same, scalars, source,
@@ -869,7 +869,6 @@ SIGMA_GIVEN = {
 # through the stated frequency.
 SIGMA_EXTREMES = [(68, "9.48955e+14", "1.007e-14"), (48, "5.8107e+14", "8.981e-26"),
                   (2, "3.43233e+15", "6.96024e-15"), (5, "1.58146e+15", "4.85041e-21")]
-SIGMA_0 = Decimal("7.91e-18")  # cm2, Kramers' threshold cross section of hydrogen
 
 
 ROUNDING = Decimal("1e10")  # half a unit of the sixth digit of the largest frequencies
@@ -988,7 +987,7 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
             ctx.prec = 40
             threshold = dec(first)
             for v in nu:
-                value = round_sig(str(SIGMA_0 * n_star * (threshold / dec(v)) ** 3),
+                value = round_sig(str(kramers_sigma(n_star, 0, threshold, dec(v))),
                                   SIGMA_DIGITS[family])
                 if not dec(low) < dec(value) < dec(high):
                     raise DataError(f"Fe I cross section of term {k} leaves its family's bounds")
