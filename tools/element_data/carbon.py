@@ -23,7 +23,8 @@ import re
 from decimal import Decimal
 
 from approximations import (
-    RYDBERG_EV_TEXT, clip, effective_n, hydrogenic_energy, kramers_f, van_regemorter,
+    RYDBERG_EV_TEXT, clip, effective_n, hydrogenic_energy, kramers_f, loglog_between,
+    van_regemorter,
 )
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
@@ -520,9 +521,7 @@ def loglog_fill(T: list[str], row: dict[int, str]) -> list[str]:
             continue
         a = max(k for k in known if k < c)
         b = min(k for k in known if k > c)
-        x = (math.log(float(T[c])) - math.log(float(T[a]))) / (
-            math.log(float(T[b])) - math.log(float(T[a])))
-        y = math.exp((1 - x) * math.log(float(row[a])) + x * math.log(float(row[b])))
+        y = loglog_between(float(T[c]), float(T[a]), float(row[a]), float(T[b]), float(row[b]))
         out.append(round_sig(repr(y), 3))
     return out
 
