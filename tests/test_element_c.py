@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import ovinta
+from conftest import first_paragraph
 
 c_i = getattr(ovinta.element, "c_i", None)
 c_ii = getattr(ovinta.element, "c_ii", None)
@@ -49,16 +50,6 @@ C_II_G = [
     10, 14, 18, 2, 2, 4, 6, 8, 2, 4, 6, 10, 14, 18, 22, 4, 2, 2, 4, 6, 6, 10, 14, 66, 2, 4, 6,
     6, 10, 14, 96, 242, 2, 6, 10, 14, 130, 6, 10, 14, 288, 338, 4, 6, 8, 10, 12, 8,
 ]
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
-
-
-def first_paragraph(function):
-    return registered_doc(function).partition("\n\n")[0]
 
 
 def filled(tables):

@@ -11,6 +11,7 @@ import pytest
 from scipy import constants
 
 import ovinta
+from conftest import registered_doc
 
 fe_ii = getattr(ovinta.element, "fe_ii", None)
 fe_iii = getattr(ovinta.element, "fe_iii", None)
@@ -371,12 +372,6 @@ def test_cooling_table_is_writable_and_rebuilt():
 
 
 # --- docstrings ---------------------------------------------------------------------------
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
 
 
 def test_fe_ii_docstrings():

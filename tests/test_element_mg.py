@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import ovinta
+from conftest import first_paragraph, registered_doc
 
 mg_i = getattr(ovinta.element, "mg_i", None)
 mg_ii = getattr(ovinta.element, "mg_ii", None)
@@ -126,16 +127,6 @@ MG_II_SIGMA_N = dict(zip(
      32, 33, 34, 35, 37, 38, 39],
     [27, 28, 28, 30, 27, 27, 27, 29, 26, 26, 28, 26, 24, 28, 28, 25, 22, 26, 27, 24, 23, 27,
      27, 23, 15, 28, 27, 24, 13, 28, 24, 11]))
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
-
-
-def first_paragraph(function):
-    return registered_doc(function).partition("\n\n")[0]
 
 
 def filled(tables):

@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 import ovinta
+from conftest import first_paragraph
 from element_checks import lte_oracle, lte_populations, nlte_step
 
 n_i = getattr(ovinta.element, "n_i", None)
@@ -43,12 +44,6 @@ F_GROUND = {3: 0.369, 4: 2.46e-05, 5: 0.263, 13: 0.0267, 14: 6.35e-05, 15: 0.124
             44: 0.0171, 48: 0.012, 51: 0.00102, 53: 0.00783, 55: 0.00695, 57: 0.0114}
 T_COLLISIONS = list(range(5000, 47001, 3000))
 PAIRS = [(i, j) for i in range(24) for j in range(i + 1, 24)]
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1].partition("\n\n")[0]
 
 
 def four_digits(x):
@@ -192,14 +187,14 @@ def test_n_i_docstrings():
     assert n_i.__doc__.startswith("N I data by ") and n_i.__doc__.endswith(".\n")
     flat = n_i.__doc__.replace("\n", " ")
     assert "NIST (https://physics.nist.gov/asd)" in flat and "TOPBASE (" in flat
-    assert registered_doc(n_i.f_vs_T_KK).startswith("N I effective collision strengths by ")
-    assert registered_doc(n_i.f_vs_T_KK).endswith(
+    assert first_paragraph(n_i.f_vs_T_KK).startswith("N I effective collision strengths by ")
+    assert first_paragraph(n_i.f_vs_T_KK).endswith(
         " (transformed\nfrom collision rate coefficients).")
-    assert ", TOPBASE\n(" in registered_doc(n_i.sigma_vs_nu_K)
-    assert registered_doc(n_i.sigma_vs_nu_K).endswith(").")
+    assert ", TOPBASE\n(" in first_paragraph(n_i.sigma_vs_nu_K)
+    assert first_paragraph(n_i.sigma_vs_nu_K).endswith(").")
     for getter, words in ((n_i.E_K, "energies"), (n_i.f_KK, "oscillator strengths"),
                           (n_i.n_K, "principal quantum numbers"), (n_i.g_K, "statistical weights")):
-        doc = registered_doc(getter)
+        doc = first_paragraph(getter)
         assert doc.startswith(f"N I {words} by ") and doc.endswith("."), words
 
 
@@ -207,13 +202,13 @@ def test_n_ii_docstrings():
     assert n_ii.__doc__.startswith("N II data by ")
     assert ",\nNIST (https://physics.nist.gov/asd), " in n_ii.__doc__
     assert n_ii.__doc__.endswith(".\n")
-    assert registered_doc(n_ii.f_vs_T_KK) == "N II effective collision strengths."
-    assert registered_doc(n_ii.f_KK) == "N II oscillator strengths."
-    assert registered_doc(n_ii.sigma_vs_nu_K) == "N II photoionization cross sections."
-    assert registered_doc(n_ii.E_K) == f"N II energies from {NIST}."
-    assert registered_doc(n_ii.n_K) == f"N II principal quantum numbers from {NIST}"
-    assert registered_doc(n_ii.g_K) == f"N II statistical weights from {NIST}."
-    assert registered_doc(n_ii.Lambda_vs_T).startswith("N II cooling efficiency by ")
+    assert first_paragraph(n_ii.f_vs_T_KK) == "N II effective collision strengths."
+    assert first_paragraph(n_ii.f_KK) == "N II oscillator strengths."
+    assert first_paragraph(n_ii.sigma_vs_nu_K) == "N II photoionization cross sections."
+    assert first_paragraph(n_ii.E_K) == f"N II energies from {NIST}."
+    assert first_paragraph(n_ii.n_K) == f"N II principal quantum numbers from {NIST}"
+    assert first_paragraph(n_ii.g_K) == f"N II statistical weights from {NIST}."
+    assert first_paragraph(n_ii.Lambda_vs_T).startswith("N II cooling efficiency by ")
 
 
 # --- physics with the nitrogen data -----------------------------------------------------

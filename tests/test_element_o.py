@@ -6,6 +6,7 @@ import numpy as np
 import pytest
 
 import ovinta
+from conftest import first_paragraph
 from element_checks import lte_oracle, lte_populations, nlte_step
 
 o_i = getattr(ovinta.element, "o_i", None)
@@ -40,12 +41,6 @@ F_GROUND = {1: 2.478e-11, 2: 1.161e-11, 3: 9.599e-07, 4: 0.05111, 8: 0.009089, 1
 COLLISION_TERMS = list(range(14)) + [16, 17, 18, 19]
 ZERO_PAIRS = {(1, 3), (1, 5), (1, 7), (1, 9), (1, 11), (1, 16), (1, 18), (2, 3), (2, 4), (2, 5),
               (2, 7), (2, 8), (2, 9), (2, 11), (2, 16), (2, 18)}
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1].partition("\n\n")[0]
 
 
 # --- O I terms and scalars --------------------------------------------------------
@@ -199,25 +194,25 @@ def test_o_i_docstrings():
     assert o_i.__doc__.startswith("O I data by ") and o_i.__doc__.endswith(".\n")
     assert "NIST (https://physics.nist.gov/asd)" in o_i.__doc__.replace("\n", " ")
     assert "TOPBASE (" in o_i.__doc__.replace("\n", " ")
-    assert registered_doc(o_i.f_vs_T_KK).startswith("O I effective collision strengths by ")
-    assert registered_doc(o_i.f_vs_T_KK).endswith(
+    assert first_paragraph(o_i.f_vs_T_KK).startswith("O I effective collision strengths by ")
+    assert first_paragraph(o_i.f_vs_T_KK).endswith(
         " (transformed\nfrom collision rate coefficients).")
-    assert registered_doc(o_i.sigma_vs_nu_K).startswith("O I photoionization cross sections by ")
-    assert ", TOPBASE\n(" in registered_doc(o_i.sigma_vs_nu_K)
-    assert registered_doc(o_i.sigma_vs_nu_K).endswith(").")
-    assert registered_doc(o_i.Lambda_vs_T).endswith(
+    assert first_paragraph(o_i.sigma_vs_nu_K).startswith("O I photoionization cross sections by ")
+    assert ", TOPBASE\n(" in first_paragraph(o_i.sigma_vs_nu_K)
+    assert first_paragraph(o_i.sigma_vs_nu_K).endswith(").")
+    assert first_paragraph(o_i.Lambda_vs_T).endswith(
         "(2011)(https://doi.org/10.1088/0067-0049/199/1/20).")
 
 
 def test_o_ii_docstrings():
     assert o_ii.__doc__ == o_i.__doc__.replace("O I data by ", "O II data by ", 1)
-    assert registered_doc(o_ii.f_vs_T_KK) == "O II effective collision strengths."
-    assert registered_doc(o_ii.f_KK) == "O II oscillator strengths."
-    assert registered_doc(o_ii.sigma_vs_nu_K) == "O II photoionization cross sections."
-    assert registered_doc(o_ii.E_K) == f"O II energies from {NIST}."
-    assert registered_doc(o_ii.n_K) == f"O II principal quantum numbers from {NIST}"
-    assert registered_doc(o_ii.g_K) == f"O II statistical weights from {NIST}."
-    assert registered_doc(o_ii.Lambda_vs_T).startswith("O II cooling efficiency by ")
+    assert first_paragraph(o_ii.f_vs_T_KK) == "O II effective collision strengths."
+    assert first_paragraph(o_ii.f_KK) == "O II oscillator strengths."
+    assert first_paragraph(o_ii.sigma_vs_nu_K) == "O II photoionization cross sections."
+    assert first_paragraph(o_ii.E_K) == f"O II energies from {NIST}."
+    assert first_paragraph(o_ii.n_K) == f"O II principal quantum numbers from {NIST}"
+    assert first_paragraph(o_ii.g_K) == f"O II statistical weights from {NIST}."
+    assert first_paragraph(o_ii.Lambda_vs_T).startswith("O II cooling efficiency by ")
 
 
 # --- physics with the oxygen data -------------------------------------------------------
