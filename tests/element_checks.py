@@ -3,6 +3,7 @@ an independent Boltzmann-Saha oracle, and one NLTE step with every transition
 process. Shared by the per-element test files."""
 
 import numpy as np
+import pytest
 import scipy.constants as sc
 
 import ovinta
@@ -38,6 +39,14 @@ def lte_oracle(ions, T, N_e):
     total = sum(stage)
     return [s / total * g * np.exp(-E / (K_EV * T)) / u
             for s, g, E, u in zip(stage, g_ZK, E_ZK, U)]
+
+
+def check_lte_against_oracle(ions, T, N_e):
+    """The library's LTE populations add up to 1 and agree with the oracle."""
+    n = lte_populations(ions, T, N_e)
+    assert sum(float(np.sum(x)) for x in n) == pytest.approx(1.0, rel=1e-12)
+    for got, expected in zip(n, lte_oracle(ions, T, N_e)):
+        np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-300)
 
 
 def lte_populations(ions, T, N_e):
@@ -141,3 +150,16 @@ def nlte_step(ions, T, N_e, F_lambda_vs_lambda, Delta_t):
     assert any(np.any(r > 0) for r in collisional) and any(np.any(r > 0) for r in photo)
     n = lte_populations(ions, T, N_e)
     return n, balance_step(n, rates, N_e, Delta_t)
+
+
+def check_nlte_step(ions, sizes, T=8000.0, N_e=1e11, Delta_t=1e2):
+    """One NLTE step under the solar spectrum from LTE: the populations of the
+    stages have the given sizes, stay finite and non-negative, and keep their
+    total."""
+    F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
+    n, n_next = nlte_step(ions, T, N_e, F, Delta_t)
+    assert [len(x) for x in n_next] == sizes
+    assert all(np.all(np.isfinite(x)) for x in n_next)
+    assert min(float(x.min()) for x in n_next) >= 0
+    total = sum(float(np.sum(x)) for x in n)
+    assert sum(float(np.sum(x)) for x in n_next) == pytest.approx(total, rel=1e-9)

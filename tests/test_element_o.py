@@ -7,7 +7,7 @@ import pytest
 
 import ovinta
 from conftest import first_paragraph
-from element_checks import lte_oracle, lte_populations, nlte_step
+from element_checks import check_lte_against_oracle, check_nlte_step
 
 o_i = getattr(ovinta.element, "o_i", None)
 o_ii = getattr(ovinta.element, "o_ii", None)
@@ -220,17 +220,8 @@ def test_o_ii_docstrings():
 
 @pytest.mark.parametrize("T, N_e", [(8000.0, 1e12), (1.5e4, 1e10)])
 def test_lte_populations(T, N_e):
-    n = lte_populations([o_i, o_ii], T, N_e)
-    assert sum(float(np.sum(x)) for x in n) == pytest.approx(1.0, rel=1e-12)
-    for got, expected in zip(n, lte_oracle([o_i, o_ii], T, N_e)):
-        np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-300)
+    check_lte_against_oracle([o_i, o_ii], T, N_e)
 
 
 def test_nlte_step():
-    F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
-    n, n_next = nlte_step([o_i, o_ii], 8000.0, 1e11, F, 1e2)
-    assert [len(x) for x in n_next] == [51, 1]
-    assert all(np.all(np.isfinite(x)) for x in n_next)
-    assert min(float(x.min()) for x in n_next) >= 0
-    total = sum(float(np.sum(x)) for x in n)
-    assert sum(float(np.sum(x)) for x in n_next) == pytest.approx(total, rel=1e-9)
+    check_nlte_step([o_i, o_ii], [51, 1])
