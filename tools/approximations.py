@@ -136,6 +136,29 @@ def upsilon_from_rate(q: float, g_i: float, dE: float, T: float) -> float:
     return q * g_i * math.sqrt(T) * math.exp(dE / (T * BOLTZMANN_EV)) / RATE_CONSTANT
 
 
+def multiplet_f(lines, term_of, G, dipole):
+    """Term-to-term absorption oscillator strengths from fine-structure lines:
+    f(I -> J) = sum of g_l f over the lines between the levels of terms I and J,
+    divided by G_I, the sum of the weights of the levels of the lower term I.
+
+    `lines` yields (E_l, g_l, E_u, g_u, f); `term_of(E, g)` is the term of a
+    level (None outside the model); `dipole(i, j)` says whether two terms can
+    be joined by an electric-dipole line. gf is the same in both directions,
+    so a line counts for the pair (min, max) of its terms even where its lower
+    level belongs to the higher term. Returns the values and the number of
+    lines used."""
+    sums: dict[tuple[int, int], float] = {}
+    used = 0
+    for E_l, g_l, E_u, g_u, f in lines:
+        i, j = term_of(E_l, g_l), term_of(E_u, g_u)
+        if i is None or j is None or not dipole(i, j):
+            continue
+        pair = (min(i, j), max(i, j))
+        sums[pair] = sums.get(pair, 0.0) + g_l * f
+        used += 1
+    return {p: v / G[p[0]] for p, v in sums.items()}, used
+
+
 # ---------------------------------------------------------------------------
 # Tables
 

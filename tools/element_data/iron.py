@@ -29,7 +29,7 @@ import math
 import re
 
 from element_data._iron_fe_i import fe_i
-from approximations import clip, effective_n, kramers_f
+from approximations import clip, effective_n, kramers_f, multiplet_f
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
     Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
@@ -416,18 +416,7 @@ def multiplets_from(lines, levels: TermLevels):
     weights of the levels of term I, the lower term. A line whose levels are not both found lies outside
     the model; lines between terms of equal parity are not electric-dipole
     lines and are left out."""
-    sums: dict[tuple[int, int], float] = {}
-    used = 0
-    for E_l, g_l, E_u, g_u, f in lines:
-        i, j = levels.term(E_l, g_l), levels.term(E_u, g_u)
-        if i is None or j is None or odd(i) == odd(j):
-            continue  # outside the model, or not an electric-dipole line
-        # gf is the same in both directions: where the levels of two close terms
-        # interleave, a line's lower level may belong to the higher term.
-        pair = (min(i, j), max(i, j))
-        sums[pair] = sums.get(pair, 0.0) + g_l * f
-        used += 1
-    return {p: v / levels.G[p[0]] for p, v in sums.items()}, used
+    return multiplet_f(lines, levels.term, levels.G, lambda i, j: odd(i) != odd(j))
 
 
 def kurucz_lines():
