@@ -31,9 +31,6 @@ RATE_CONSTANT = 8.62913210858377e-06
 # ---------------------------------------------------------------------------
 # Exponential integral and van Regemorter's collision strength
 
-EULER_GAMMA = 0.5772156649015329
-
-
 def exp_E1(y: float) -> float:
     """e^y E1(y), the exponential integral E1(y) = int_y^inf e^-t / t dt
     scaled by e^y, for y > 0.
@@ -61,11 +58,6 @@ def exp_E1(y: float) -> float:
         if abs(delta - 1.0) < 1e-16:
             break
     return h
-
-
-def E1(y: float) -> float:
-    """The exponential integral E1(y) = int_y^inf e^-t / t dt, y > 0."""
-    return float(exp1(y))
 
 
 def van_regemorter(g_i: float, f: float, dE: float, T: float, ion: bool = False) -> float:

@@ -18,7 +18,9 @@ This file holds everything that does not depend on the ion: the temperature
 grid, the cooling-efficiency column reader, the getter kinds and the writers of
 headers, binding sources and provenance. The data of each element is a module
 in tools/element_data/ with a function `ions()` returning its Ion objects;
-adding an element means adding such a module.
+adding an element means adding such a module. The standard approximations the
+element modules share (van Regemorter, Kramers, the hydrogenic term energy,
+clipping, the TOPbase reader, ...) are written once in tools/approximations.py.
 
 Usage:
     python tools/generate_elements.py            # write the files

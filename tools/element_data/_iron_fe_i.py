@@ -35,7 +35,6 @@ from __future__ import annotations
 
 import csv
 import io
-import math
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
 import approximations

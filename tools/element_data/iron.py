@@ -25,7 +25,6 @@ from __future__ import annotations
 import csv
 import io
 import json
-import math
 import re
 
 from element_data._iron_fe_i import fe_i

@@ -24,7 +24,6 @@ from __future__ import annotations
 import csv
 import io
 import json
-import math
 
 from approximations import clip, upsilon_from_rate
 from generate_elements import (
