@@ -63,6 +63,11 @@ def argument_names(function):
 EMPTY = np.zeros((2, 0))
 
 
+def significant(x, digits):
+    """x rounded to `digits` significant digits."""
+    return float(f"{x:.{digits - 1}e}")
+
+
 # ---------------------------------------------------------------- C++ builds
 
 def find_tool(name):

@@ -8,7 +8,7 @@ import scipy.constants as sc
 import pytest
 
 import ovinta
-from conftest import first_paragraph, registered_doc
+from conftest import first_paragraph, registered_doc, significant
 from element_checks import (
     K_EV, assert_boltzmann, assert_rates_valid, balance_step, excitation_and_photo_rates,
     lotz_vs_v, maxwell_vs_v, recombination_rates, stage_data, threshold_speed,
@@ -136,10 +136,6 @@ MG_II_SIGMA_N = dict(zip(
 
 def filled(tables):
     return {(i, j): t for i, row in enumerate(tables) for j, t in enumerate(row) if t.shape[1]}
-
-
-def significant(x, digits):
-    return float(f"{x:.{digits - 1}e}")
 
 
 # --- levels, scalars, STRUCTURE ------------------------------------------------

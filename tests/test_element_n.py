@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import ovinta
-from conftest import first_paragraph
+from conftest import first_paragraph, significant
 from element_checks import check_lte_against_oracle, check_nlte_step
 
 n_i = getattr(ovinta.element, "n_i", None)
@@ -44,10 +44,6 @@ F_GROUND = {3: 0.369, 4: 2.46e-05, 5: 0.263, 13: 0.0267, 14: 6.35e-05, 15: 0.124
             44: 0.0171, 48: 0.012, 51: 0.00102, 53: 0.00783, 55: 0.00695, 57: 0.0114}
 T_COLLISIONS = list(range(5000, 47001, 3000))
 PAIRS = [(i, j) for i in range(24) for j in range(i + 1, 24)]
-
-
-def four_digits(x):
-    return float(f"{x:.3e}")
 
 
 # --- N I terms and scalars ----------------------------------------------------------
@@ -103,11 +99,11 @@ def rate_coefficients():
 
 def test_n_i_collision_strengths_give_back_the_rate_coefficients():
     R = rate_coefficients()
-    assert four_digits(R[5000][0, 1]) == 4.142e-11
-    assert four_digits(R[47000][0, 1]) == 7.353e-09
-    q = np.array([[four_digits(R[T][i, j]) for T in T_COLLISIONS] for i, j in PAIRS])
+    assert significant(R[5000][0, 1], 4) == 4.142e-11
+    assert significant(R[47000][0, 1], 4) == 7.353e-09
+    q = np.array([[significant(R[T][i, j], 4) for T in T_COLLISIONS] for i, j in PAIRS])
     assert q.min() == 4.274e-24 and q.max() == 4.328e-06
-    assert four_digits(R[47000][14, 15]) == 4.328e-06
+    assert significant(R[47000][14, 15], 4) == 4.328e-06
     assert np.all(q > 0)
     # (0, 1) rises over the grid, as an excitation rate coefficient must here
     assert np.all(np.diff([R[T][0, 1] for T in T_COLLISIONS]) > 0)
