@@ -12,6 +12,7 @@ cm2.
 
 from __future__ import annotations
 
+import bisect
 import math
 from decimal import Decimal, localcontext
 
@@ -166,6 +167,19 @@ def loglog_between(x: float, x_a: float, y_a: float, x_b: float, y_b: float) -> 
     log x - log y."""
     t = (math.log(x) - math.log(x_a)) / (math.log(x_b) - math.log(x_a))
     return math.exp((1 - t) * math.log(y_a) + t * math.log(y_b))
+
+
+def loglog_interpolate(x: float, xs: list[float], ys: list[float]) -> float:
+    """y at x on the broken line through the points (xs, ys) (xs rising) in
+    log x - log y; the end values beyond the ends."""
+    k = bisect.bisect_right(xs, x)
+    if k == 0:
+        return ys[0]
+    if k == len(xs):
+        return ys[-1]
+    if x == xs[k - 1]:
+        return ys[k - 1]
+    return loglog_between(x, xs[k - 1], ys[k - 1], xs[k], ys[k])
 
 
 def read_topbase(text: str) -> dict[tuple[int, int], tuple[str, list[tuple[str, str]]]]:

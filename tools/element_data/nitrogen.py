@@ -45,7 +45,7 @@ import numpy as np
 from scipy.interpolate import CubicSpline
 
 from approximations import (
-    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, clip, effective_n, kramers_f, read_topbase,
+    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, clip, effective_n, kramers_f, loglog_interpolate, read_topbase,
     upsilon_from_rate, van_regemorter,
 )
 from generate_elements import (
@@ -497,8 +497,8 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
         first = first0 if k == 0 else (I - float(E_K[k])) / H_EV
         last = max(first + width, float(NU_LAST[0]))
         nu = np.exp(np.linspace(math.log(first), math.log(last), N))
-        log_nu, log_s = np.log(nu_file), np.log(np.array(s))
-        sigma = np.exp(np.interp(np.log(nu), log_nu, log_s))
+        points = list(nu_file)
+        sigma = np.array([loglog_interpolate(float(v), points, s) for v in nu])
         beyond = nu > nu_file[-1]
         sigma[beyond] = s[-1] * (nu_file[-1] / nu[beyond]) ** 3
         nu_text = [round_sig(repr(float(v)), NU_DIGITS) for v in nu]
