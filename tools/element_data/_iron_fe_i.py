@@ -320,7 +320,6 @@ COLLISION_DATA = (f"{BAUTISTA_2017.citation} (lowest term at 3000-10000 K; van R
 KRAMERS = "hydrogenic (Kramers) estimates"
 GRIDS = "frequency grids only (no published cross sections)"
 
-# Physical constants (CODATA 2018).
 RY_HZ_GRID = Decimal("3.2898e15")  # 1 Ry in s-1 as the cross-section grids take it
 
 # ---------------------------------------------------------------------------
