@@ -29,6 +29,20 @@ def doc_body(function):
     return rest[1:-1]
 
 
+def registered_doc(function):
+    """The docstring a getter without arguments was registered with: pybind11
+    puts the signature line `name()` and a blank line before it and a line
+    break after it."""
+    signature, _, rest = function.__doc__.partition("\n\n")
+    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
+    return rest[:-1]
+
+
+def first_paragraph(function):
+    """The first paragraph of the docstring a getter was registered with."""
+    return registered_doc(function).partition("\n\n")[0]
+
+
 def user_doc(function):
     """The docstring as registered, without the generated signature line."""
     doc = function.__doc__
@@ -47,6 +61,11 @@ def argument_names(function):
 
 # A bivariate table with no columns (no data), as the one-term ions hold.
 EMPTY = np.zeros((2, 0))
+
+
+def significant(x, digits):
+    """x rounded to `digits` significant digits."""
+    return float(f"{x:.{digits - 1}e}")
 
 
 # ---------------------------------------------------------------- C++ builds

@@ -3,6 +3,7 @@ an independent Boltzmann-Saha oracle, and one NLTE step with every transition
 process. Shared by the per-element test files."""
 
 import numpy as np
+import pytest
 import scipy.constants as sc
 
 import ovinta
@@ -13,6 +14,13 @@ M_E = sc.m_e * sc.c**2 / sc.e / (sc.c / 1e3) ** 2  # electron mass in eV s2 km-2
 
 def stage_data(ions):
     return ([m.g_K() for m in ions], [m.E_K() for m in ions], np.array([m.I() for m in ions]))
+
+
+def assert_boltzmann(n_ZK, g_ZK, E_ZK, kT, rtol):
+    """Within each stage, n_k is proportional to g_k exp(-E_k / kT) (kT in eV)."""
+    for n, g, E in zip(n_ZK, g_ZK, E_ZK):
+        w = g * np.exp(-E / kT)
+        np.testing.assert_allclose(n, w / w.sum(), rtol=rtol)
 
 
 def lte_oracle(ions, T, N_e):
@@ -33,11 +41,80 @@ def lte_oracle(ions, T, N_e):
             for s, g, E, u in zip(stage, g_ZK, E_ZK, U)]
 
 
+def check_lte_against_oracle(ions, T, N_e):
+    """The library's LTE populations add up to 1 and agree with the oracle."""
+    n = lte_populations(ions, T, N_e)
+    assert sum(float(np.sum(x)) for x in n) == pytest.approx(1.0, rel=1e-12)
+    for got, expected in zip(n, lte_oracle(ions, T, N_e)):
+        np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-300)
+
+
 def lte_populations(ions, T, N_e):
     p = ovinta.population
     g_ZK, E_ZK, I_Z = stage_data(ions)
     return p.saha_ionization_equation.n_ZK(p.boltzmann_distribution.n_ZK(T, g_ZK, E_ZK),
                                            T, N_e, I_Z, g_ZK, E_ZK)
+
+
+def maxwell_vs_v(T, v):
+    """The Maxwell-Boltzmann speed distribution of electrons at T, in km-1 s,
+    on the speeds v in km s-1, written out with scipy's constants."""
+    a = sc.m_e / (2 * sc.k * T)  # s2 m-2
+    v_m = v * 1e3
+    return np.vstack([v, 4 * np.pi * v_m**2 * (a / np.pi) ** 1.5 * np.exp(-a * v_m**2) * 1e3])
+
+
+def lotz_vs_v(chi, u):
+    """A made-up Lotz-type collisional-ionization cross section in cm2,
+    4.5e-14 ln(u) / (u chi^2), of a term chi eV below the continuum, against
+    the electron speed in km s-1 at the energies u chi (u >= 1)."""
+    v = np.sqrt(2 * u * chi * sc.e / sc.m_e) / 1e3
+    return np.vstack([v, 4.5e-14 * np.log(u) / (u * chi**2)])
+
+
+def threshold_speed(chi):
+    """The electron speed in km s-1 of kinetic energy chi eV."""
+    return np.sqrt(2 * chi * sc.e / sc.m_e) / 1e3
+
+
+def excitation_and_photo_rates(ions, T, N_e, F_lambda_vs_lambda):
+    """The rates of spontaneous emission A, collisional excitation C and
+    de-excitation D, photoexcitation P and photoionization of the ions' own
+    tables under the spectrum."""
+    t = ovinta.transition
+    g_ZK, E_ZK, _ = stage_data(ions)
+    A = t.spontaneous_emission.R_ZKK([m.f_KK() for m in ions], g_ZK, E_ZK)
+    C = t.collisional_excitation.R_ZKK(T, N_e, g_ZK, E_ZK, [m.f_vs_T_KK() for m in ions])
+    D = t.collisional_deexcitation.R_ZKK(T, C, g_ZK, E_ZK)
+    P = t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A, F_lambda_vs_lambda, 0.0)
+    photo = t.photoionization.R_ZK([m.sigma_vs_nu_K() for m in ions], F_lambda_vs_lambda, 0.0)
+    return A, C, D, P, photo
+
+
+def recombination_rates(ions, T, photo, collisional):
+    """Radiative recombination (from photoionization) and three-body
+    recombination (from collisional ionization) rates."""
+    t = ovinta.transition
+    g_ZK, E_ZK, I_Z = stage_data(ions)
+    return (t.radiative_recombination.R_ZK(photo, T, I_Z, g_ZK, E_ZK),
+            t.three_body_recombination.R_ZK(collisional, T, I_Z, g_ZK, E_ZK))
+
+
+def assert_rates_valid(named_rates):
+    """Every rate of every process (name -> per-stage rates) finite and non-negative."""
+    for name, rates in named_rates.items():
+        for r in rates:
+            assert np.all(np.isfinite(r)) and np.all(r >= 0), name
+
+
+def balance_step(n_ZK, rates, N_e, Delta_t):
+    """The populations Delta_t later under the eight processes' rates
+    (A, C, D, P, photo, collisional, radiative, three_body)."""
+    A, C, D, P, photo, collisional, radiative, three_body = rates
+    return ovinta.population.balance_equation.n_t_plus_Delta_t_ZK(
+        n_ZK, [c + q for c, q in zip(C, P)], [d + a for d, a in zip(D, A)],
+        [a + b for a, b in zip(photo, collisional)],
+        [N_e * (a + b) for a, b in zip(radiative, three_body)], Delta_t)
 
 
 def collisional_ionization_inputs(m, T, velocities):
@@ -60,31 +137,29 @@ def nlte_step(ions, T, N_e, F_lambda_vs_lambda, Delta_t):
     """LTE populations and the populations one step later, with the rates of
     all eight transition processes (each checked finite and non-negative)."""
     t = ovinta.transition
-    g_ZK, E_ZK, I_Z = stage_data(ions)
-    f_ZKK = [m.f_KK() for m in ions]
-    A = t.spontaneous_emission.R_ZKK(f_ZKK, g_ZK, E_ZK)
-    C = t.collisional_excitation.R_ZKK(T, N_e, g_ZK, E_ZK, [m.f_vs_T_KK() for m in ions])
-    D = t.collisional_deexcitation.R_ZKK(T, C, g_ZK, E_ZK)
-    P = t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A, F_lambda_vs_lambda, 0.0)
-    photo = t.photoionization.R_ZK([m.sigma_vs_nu_K() for m in ions], F_lambda_vs_lambda, 0.0)
+    A, C, D, P, photo = excitation_and_photo_rates(ions, T, N_e, F_lambda_vs_lambda)
     velocities = np.geomspace(10.0, 3e4, 400)
     collisional = []
     for m in ions[:-1]:
         sigma_vs_v_K, f_vs_v, v_K = collisional_ionization_inputs(m, T, velocities)
         collisional.append(t.collisional_ionization.R_K(sigma_vs_v_K, f_vs_v, v_K, N_e))
     collisional.append(np.zeros(0))
-    radiative = t.radiative_recombination.R_ZK(photo, T, I_Z, g_ZK, E_ZK)
-    three_body = t.three_body_recombination.R_ZK(collisional, T, I_Z, g_ZK, E_ZK)
+    radiative, three_body = recombination_rates(ions, T, photo, collisional)
     rates = [A, C, D, P, photo, collisional, radiative, three_body]
-    for process in rates:
-        for r in process:
-            assert np.all(np.isfinite(r)) and np.all(r >= 0)
+    assert_rates_valid(dict(zip("A C D P photo collisional radiative three_body".split(), rates)))
     assert any(np.any(r > 0) for r in collisional) and any(np.any(r > 0) for r in photo)
-    R_ij = [c + p for c, p in zip(C, P)]
-    R_ji = [d + a for d, a in zip(D, A)]
-    R_ik = [p + c for p, c in zip(photo, collisional)]
-    R_ki = [N_e * (r + b) for r, b in zip(radiative, three_body)]
     n = lte_populations(ions, T, N_e)
-    n_next = ovinta.population.balance_equation.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki,
-                                                                     Delta_t)
-    return n, n_next
+    return n, balance_step(n, rates, N_e, Delta_t)
+
+
+def check_nlte_step(ions, sizes, T=8000.0, N_e=1e11, Delta_t=1e2):
+    """One NLTE step under the solar spectrum from LTE: the populations of the
+    stages have the given sizes, stay finite and non-negative, and keep their
+    total."""
+    F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
+    n, n_next = nlte_step(ions, T, N_e, F, Delta_t)
+    assert [len(x) for x in n_next] == sizes
+    assert all(np.all(np.isfinite(x)) for x in n_next)
+    assert min(float(x.min()) for x in n_next) >= 0
+    total = sum(float(np.sum(x)) for x in n)
+    assert sum(float(np.sum(x)) for x in n_next) == pytest.approx(total, rel=1e-9)

@@ -9,6 +9,11 @@ import numpy as np
 import pytest
 
 import ovinta
+from conftest import first_paragraph
+from element_checks import (
+    K_EV, assert_boltzmann, assert_rates_valid, balance_step, excitation_and_photo_rates, lotz_vs_v,
+    maxwell_vs_v, recombination_rates, stage_data,
+)
 
 c_i = getattr(ovinta.element, "c_i", None)
 c_ii = getattr(ovinta.element, "c_ii", None)
@@ -18,7 +23,6 @@ pytestmark = pytest.mark.skipif(None in (c_i, c_ii, c_iii), reason="carbon was n
 NIST_URL = "https://physics.nist.gov/asd"
 TOPBASE_URL = "https://cdsweb.u-strasbg.fr/topbase/topbase.html"
 COOLING = "Gnat & Ferland (2011)(https://doi.org/10.1088/0067-0049/199/1/20)"
-K_EV = 8.617333262e-05  # Boltzmann constant in eV K-1
 
 T_A = [1000, 2500, 5000, 10000, 20000, 30000, 40000, 50000, 100000, 200000, 500000]
 T_B = [1000, 1780, 3160, 5620, 10000, 17780, 31622, 56230, 100000, 177830, 316230]
@@ -49,16 +53,6 @@ C_II_G = [
     10, 14, 18, 2, 2, 4, 6, 8, 2, 4, 6, 10, 14, 18, 22, 4, 2, 2, 4, 6, 6, 10, 14, 66, 2, 4, 6,
     6, 10, 14, 96, 242, 2, 6, 10, 14, 130, 6, 10, 14, 288, 338, 4, 6, 8, 10, 12, 8,
 ]
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
-
-
-def first_paragraph(function):
-    return registered_doc(function).partition("\n\n")[0]
 
 
 def filled(tables):
@@ -533,44 +527,18 @@ def test_c_iii_docstrings():
 IONS = (c_i, c_ii, c_iii)
 
 
-def element_data():
-    g_ZK = [m.g_K() for m in IONS]
-    E_ZK = [m.E_K() for m in IONS]
-    I_Z = np.array([m.I() for m in IONS])
-    return g_ZK, E_ZK, I_Z
-
-
 @pytest.mark.parametrize("T, N_e", [(5000.0, 1e10), (12000.0, 1e12), (30000.0, 1e9)])
 def test_lte_populations_add_up_to_one(T, N_e):
     p = ovinta.population
-    g_ZK, E_ZK, I_Z = element_data()
+    g_ZK, E_ZK, I_Z = stage_data(IONS)
     n_b = p.boltzmann_distribution.n_ZK(T, g_ZK, E_ZK)
-    for n, g, E in zip(n_b, g_ZK, E_ZK):  # Boltzmann: g exp(-E / kT) over its sum
-        w = g * np.exp(-E / (T * K_EV))
-        np.testing.assert_allclose(n, w / w.sum(), rtol=1e-12)
+    assert_boltzmann(n_b, g_ZK, E_ZK, T * K_EV, rtol=1e-12)  # g exp(-E / kT) over its sum
     n_ZK = p.saha_ionization_equation.n_ZK(n_b, T, N_e, I_Z, g_ZK, E_ZK)
     N_Z = p.saha_ionization_equation.N_Z(T, N_e, I_Z, g_ZK, E_ZK)
     assert [len(n) for n in n_ZK] == [158, 77, 1]
     assert all(np.all(n >= 0) and np.all(np.isfinite(n)) for n in n_ZK)
     np.testing.assert_allclose([n.sum() for n in n_ZK], N_Z, rtol=1e-12, atol=1e-300)
     assert sum(float(n.sum()) for n in n_ZK) == pytest.approx(1.0, rel=1e-12)
-
-
-def maxwell_vs_v(T):
-    """Maxwell-Boltzmann speed distribution in km-1 s against km s-1."""
-    m_e, k = 9.1093837015e-31, 1.380649e-23
-    v = np.geomspace(1.0, 8000.0, 400)  # km s-1
-    a = m_e / (2 * k * T)
-    f = 4 * np.pi * (v * 1e3) ** 2 * (a / np.pi) ** 1.5 * np.exp(-a * (v * 1e3) ** 2) * 1e3
-    return np.vstack([v, f])
-
-
-def lotz_vs_v(chi):
-    """A Lotz-type collisional-ionization cross section in cm2 against km s-1 for
-    a term chi eV below the continuum, from just above threshold to 100 chi."""
-    u = np.geomspace(1.01, 100.0, 60)
-    v = np.sqrt(2 * u * chi * 1.602176634e-19 / 9.1093837015e-31) / 1e3
-    return np.vstack([v, 4.5e-14 * np.log(u) / (u * chi**2)]), v[0]
 
 
 def degenerate_upward(E):
@@ -583,35 +551,25 @@ def degenerate_upward(E):
 def test_nlte_step_with_every_process(T):
     t, p = ovinta.transition, ovinta.population
     N_e, Delta_t = 1e11, 100.0
-    g_ZK, E_ZK, I_Z = element_data()
+    g_ZK, E_ZK, I_Z = stage_data(IONS)
     F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
-    f_ZKK = [m.f_KK() for m in IONS]
-    A = t.spontaneous_emission.R_ZKK(f_ZKK, g_ZK, E_ZK)
-    C = t.collisional_excitation.R_ZKK(T, N_e, g_ZK, E_ZK, [m.f_vs_T_KK() for m in IONS])
-    D = t.collisional_deexcitation.R_ZKK(T, C, g_ZK, E_ZK)
-    P = t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A, F, 0.0)
+    A, C, D, P, photo = excitation_and_photo_rates(IONS, T, N_e, F)
     P = [np.where(degenerate_upward(E), 0.0, R) for R, E in zip(P, E_ZK)]
-    photo = t.photoionization.R_ZK([m.sigma_vs_nu_K() for m in IONS], F, 0.0)
-    tables = [[lotz_vs_v(I - e) for e in E] for I, E in zip(I_Z[:2], E_ZK[:2])] + [[]]
+    # Lotz-type cross sections from just above threshold (taken as the threshold) to 100 chi.
+    u = np.geomspace(1.01, 100.0, 60)
+    tables = [[lotz_vs_v(I - e, u) for e in E] for I, E in zip(I_Z[:2], E_ZK[:2])] + [[]]
     collisional = t.collisional_ionization.R_ZK(
-        [[s for s, _ in stage] for stage in tables], maxwell_vs_v(T),
-        [np.array([v for _, v in stage]) for stage in tables[:2]], N_e)
-    radiative = t.radiative_recombination.R_ZK(photo, T, I_Z, g_ZK, E_ZK)
-    three_body = t.three_body_recombination.R_ZK(collisional, T, I_Z, g_ZK, E_ZK)
-    for name, rates in (("A", A), ("C", C), ("D", D), ("P", P), ("photo", photo),
-                        ("collisional", collisional), ("radiative", radiative),
-                        ("three_body", three_body)):
-        for r in rates:
-            assert np.all(np.isfinite(r)) and np.all(r >= 0), name
+        tables, maxwell_vs_v(T, np.geomspace(1.0, 8000.0, 400)),
+        [np.array([s[0, 0] for s in stage]) for stage in tables[:2]], N_e)
+    radiative, three_body = recombination_rates(IONS, T, photo, collisional)
+    rates = (A, C, D, P, photo, collisional, radiative, three_body)
+    assert_rates_valid(dict(zip("A C D P photo collisional radiative three_body".split(), rates)))
     assert [len(r) for r in photo] == [158, 77, 0]
     assert photo[0].max() > 0 and photo[1].max() > 0 and collisional[0].max() > 0
     n_ZK = p.saha_ionization_equation.n_ZK(p.boltzmann_distribution.n_ZK(T, g_ZK, E_ZK),
                                            T, N_e, I_Z, g_ZK, E_ZK)
     n_ZK = [1e3 * n for n in n_ZK]  # cm-3
-    n_next = p.balance_equation.n_t_plus_Delta_t_ZK(
-        n_ZK, [c + q for c, q in zip(C, P)], [d + a for d, a in zip(D, A)],
-        [a + b for a, b in zip(photo, collisional)],
-        [N_e * (a + b) for a, b in zip(radiative, three_body)], Delta_t)
+    n_next = balance_step(n_ZK, rates, N_e, Delta_t)
     assert [len(n) for n in n_next] == [158, 77, 1]
     assert all(np.all(np.isfinite(n)) for n in n_next)
     scale = max(float(n.max()) for n in n_next)

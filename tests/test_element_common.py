@@ -19,6 +19,7 @@ import numpy as np
 import pytest
 
 import ovinta
+from conftest import registered_doc
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -98,16 +99,6 @@ SCALAR_DOCS = {
     "M": "Mass number in 1 (mass in Da).", "I": "Ionization energy in eV.",
     "A_H_sun": "Element solar abundance relative to H.",
 }
-
-
-def registered_doc(function):
-    """The docstring a function was registered with: pybind11 puts the
-    signature line and a blank line before it and a line break after it."""
-    doc = function.__doc__
-    signature, _, rest = doc.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()")
-    assert rest.endswith("\n")
-    return rest[:-1]
 
 
 def submodule(ion):

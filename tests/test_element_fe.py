@@ -11,6 +11,11 @@ import pytest
 from scipy import constants
 
 import ovinta
+from conftest import registered_doc
+from element_checks import (
+    assert_rates_valid, excitation_and_photo_rates, lotz_vs_v, maxwell_vs_v, recombination_rates,
+    stage_data, threshold_speed,
+)
 
 fe_ii = getattr(ovinta.element, "fe_ii", None)
 fe_iii = getattr(ovinta.element, "fe_iii", None)
@@ -374,12 +379,6 @@ def test_cooling_table_is_writable_and_rebuilt():
 # --- docstrings ---------------------------------------------------------------------------
 
 
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
-
-
 def test_fe_ii_docstrings():
     assert fe_ii.__doc__ == (
         f"Fe II data by {TERM_DATA}, {SECOND}, {THIRD}, IRON project, NIST\n({NIST_URL}), "
@@ -423,8 +422,7 @@ N_E = 1e10  # cm-3
 
 
 def stages():
-    ions = (fe_ii, fe_iii)
-    return ([m.g_K() for m in ions], [m.E_K() for m in ions], np.array([m.I() for m in ions]))
+    return stage_data((fe_ii, fe_iii))
 
 
 @pytest.mark.parametrize("T", [5e3, 1e4, 2e4])
@@ -449,22 +447,12 @@ def test_lte_populations(T):
 def lotz_cross_sections(I, E_K):
     """Collisional-ionization cross sections per term (Lotz form, one electron)
     against electron velocity in km s-1, from threshold to 2 keV."""
-    tables = []
-    for E in E_K:
-        P = I - E
-        energy = np.geomspace(P * 1.0001, 2000.0, 60)
-        sigma = 4.5e-14 * np.log(energy / P) / (energy * P)
-        v = np.sqrt(2 * energy * constants.e / constants.m_e) / 1e3
-        tables.append(np.vstack([v, sigma]))
-    return tables
+    return [lotz_vs_v(I - E, np.geomspace((I - E) * 1.0001, 2000.0, 60) / (I - E)) for E in E_K]
 
 
 def maxwell(T):
     """Maxwell speed distribution of electrons in km-1 s against km s-1."""
-    v = np.geomspace(10.0, 3e4, 400)
-    a = constants.m_e / (2 * constants.k * T)
-    P = 4 * np.pi * (v * 1e3) ** 2 * (a / np.pi) ** 1.5 * np.exp(-a * (v * 1e3) ** 2) * 1e3
-    return np.vstack([v, P])
+    return maxwell_vs_v(T, np.geomspace(10.0, 3e4, 400))
 
 
 @pytest.mark.parametrize("T", [8e3, 2e4])
@@ -472,23 +460,14 @@ def test_nlte_step_with_all_eight_processes(T):
     t, p = ovinta.transition, ovinta.population
     g_ZK, E_ZK, I_Z = stages()
     F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
-    f_ZKK = [fe_ii.f_KK(), fe_iii.f_KK()]
-    A = t.spontaneous_emission.R_ZKK(f_ZKK, g_ZK, E_ZK)
-    C = t.collisional_excitation.R_ZKK(T, N_E, g_ZK, E_ZK, [fe_ii.f_vs_T_KK(), fe_iii.f_vs_T_KK()])
-    D = t.collisional_deexcitation.R_ZKK(T, C, g_ZK, E_ZK)
-    P = t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A, F, 0.0)
-    photo = t.photoionization.R_ZK([fe_ii.sigma_vs_nu_K(), fe_iii.sigma_vs_nu_K()], F, 0.0)
-    threshold = [np.sqrt(2 * (I_Z[0] - E_ZK[0]) * constants.e / constants.m_e) / 1e3,
-                 np.zeros(0)]
+    A, C, D, P, photo = excitation_and_photo_rates((fe_ii, fe_iii), T, N_E, F)
+    threshold = [threshold_speed(I_Z[0] - E_ZK[0]), np.zeros(0)]
     collisional = t.collisional_ionization.R_ZK(
         [lotz_cross_sections(I_Z[0], E_ZK[0]), []], maxwell(T), threshold, N_E)
-    radiative = t.radiative_recombination.R_ZK(photo, T, I_Z, g_ZK, E_ZK)
-    three_body = t.three_body_recombination.R_ZK(collisional, T, I_Z, g_ZK, E_ZK)
-    for name, rates in [("A", A), ("C", C), ("D", D), ("P", P), ("photo", photo),
-                        ("collisional", collisional), ("radiative", radiative),
-                        ("three_body", three_body)]:
-        for r in rates:
-            assert np.all(np.isfinite(r)) and np.all(r >= 0), name
+    radiative, three_body = recombination_rates((fe_ii, fe_iii), T, photo, collisional)
+    assert_rates_valid({"A": A, "C": C, "D": D, "P": P, "photo": photo,
+                        "collisional": collisional, "radiative": radiative,
+                        "three_body": three_body})
     # Fe II has no photoionization cross sections; electrons do ionize it.
     assert not photo[0].any() and collisional[0].all()
     assert A[0].any() and C[0].any() and P[0].any()

@@ -2,13 +2,13 @@
 the stated counts, structure rules, telling entries and extremes of every
 table, the exact docstrings, and an LTE population."""
 
-import math
 import re
 
 import numpy as np
 import pytest
 
 import ovinta
+from conftest import registered_doc
 
 fe_i = getattr(ovinta.element, "fe_i", None)
 pytestmark = pytest.mark.skipif(fe_i is None, reason="Fe I was not built")
@@ -23,12 +23,6 @@ COLLISION_DATA = ("Bautista et al. (2017) (lowest term at 3000-10000 K; van Rege
                   "estimates elsewhere)")
 COOLING = "Gnat & Ferland (2012)"
 COOLING_URL = "(https://doi.org/10.1088/0067-0049/199/1/20)"
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
 
 
 @pytest.fixture(scope="module")

@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import ovinta
+from conftest import registered_doc
 
 h_i = getattr(ovinta.element, "h_i", None)
 h_ii = getattr(ovinta.element, "h_ii", None)
@@ -48,12 +49,6 @@ DOPPLER_GIVEN.update(zip([(0, j) for j in range(4, 19)], [
     0.000468, 0.000385, 0.000321, 0.00027, 0.000229]))
 DOPPLER_GIVEN.update(zip([(n, n + 1) for n in range(4, 18)], [
     1.23, 1.09, 1.62, 1.81, 2, 1.66, 1.8, 1.94, 2.08, 2.23, 2.37, 2.51, 2.65, 2.8]))
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
 
 
 def nonzero_pairs(f):

@@ -4,9 +4,15 @@ orders of the tables, the stated extremes, the docstrings, and one LTE and one
 NLTE calculation of the whole element with its data."""
 
 import numpy as np
+import scipy.constants as sc
 import pytest
 
 import ovinta
+from conftest import first_paragraph, registered_doc, significant
+from element_checks import (
+    K_EV, assert_boltzmann, assert_rates_valid, balance_step, excitation_and_photo_rates,
+    lotz_vs_v, maxwell_vs_v, recombination_rates, stage_data, threshold_speed,
+)
 
 mg_i = getattr(ovinta.element, "mg_i", None)
 mg_ii = getattr(ovinta.element, "mg_ii", None)
@@ -128,22 +134,8 @@ MG_II_SIGMA_N = dict(zip(
      27, 23, 15, 28, 27, 24, 13, 28, 24, 11]))
 
 
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1]
-
-
-def first_paragraph(function):
-    return registered_doc(function).partition("\n\n")[0]
-
-
 def filled(tables):
     return {(i, j): t for i, row in enumerate(tables) for j, t in enumerate(row) if t.shape[1]}
-
-
-def significant(x, digits):
-    return float(f"{x:.{digits - 1}e}")
 
 
 # --- levels, scalars, STRUCTURE ------------------------------------------------
@@ -437,27 +429,15 @@ def test_mg_i_and_mg_ii_docstrings(m, text):
 
 IONS = (mg_i, mg_ii, mg_iii)
 N_E = 1e10  # cm-3
-ELECTRON_MASS = 9.1093837015e-28  # g
-EV = 1.602176634e-12  # erg
-K_B = 8.617333262e-05  # eV K-1
-
-
-def element_data():
-    g_ZK = [m.g_K() for m in IONS]
-    E_ZK = [m.E_K() for m in IONS]
-    I_Z = np.array([m.I() for m in IONS])
-    return g_ZK, E_ZK, I_Z
 
 
 @pytest.mark.parametrize("T", [5e3, 1e4, 2e4])
 def test_lte_populations_of_the_element(T):
-    g_ZK, E_ZK, I_Z = element_data()
+    g_ZK, E_ZK, I_Z = stage_data(IONS)
     p = ovinta.population
     boltzmann = p.boltzmann_distribution.n_ZK(T, g_ZK, E_ZK)
     # Within one stage, n_k is proportional to g_k exp(-E_k / kT).
-    for n, g, E in zip(boltzmann, g_ZK, E_ZK):
-        expected = g * np.exp(-E / (T * K_B))
-        np.testing.assert_allclose(n, expected / expected.sum(), rtol=1e-12)
+    assert_boltzmann(boltzmann, g_ZK, E_ZK, T * K_EV, rtol=1e-12)
     n_ZK = p.saha_ionization_equation.n_ZK(boltzmann, T, N_E, I_Z, g_ZK, E_ZK)
     assert [len(n) for n in n_ZK] == [70, 43, 1]
     assert all(np.all(n >= 0) for n in n_ZK)
@@ -466,60 +446,37 @@ def test_lte_populations_of_the_element(T):
 
 def electron_impact_ionization(I_Z, E_ZK):
     """Lotz-like cross sections against electron velocity (km s-1) from each
-    term's threshold, and the threshold velocities."""
-    sigma_ZK, v_ZK = [], []
-    for I, E in zip(I_Z, E_ZK):
-        tables, thresholds = [], []
-        for chi in I - E:
-            v0 = np.sqrt(2 * chi * EV / ELECTRON_MASS) / 1e5
-            v = v0 * np.geomspace(1.0, 30.0, 40)
-            u = (v / v0) ** 2
-            tables.append(np.vstack([v, 4.5e-14 * np.log(u) / (u * chi * chi)]))
-            thresholds.append(v0)
-        sigma_ZK.append(tables)
-        v_ZK.append(np.array(thresholds))
+    term's threshold to 30 times its speed, and the threshold velocities."""
+    u = np.geomspace(1.0, 30.0, 40) ** 2
+    sigma_ZK = [[lotz_vs_v(chi, u) for chi in I - E] for I, E in zip(I_Z, E_ZK)]
+    v_ZK = [threshold_speed(I - E) for I, E in zip(I_Z, E_ZK)]
     return sigma_ZK, v_ZK
 
 
 def maxwell_speeds(T):
-    """Maxwell-Boltzmann distribution of electron speeds in km-1 s."""
-    a = ELECTRON_MASS / (2 * T * K_B * EV)  # s2 cm-2
-    v = np.linspace(1.0, 8.0 / np.sqrt(a) / 1e5, 4000)  # km s-1
-    v_cm = v * 1e5
-    f = 4 * np.pi * v_cm ** 2 * (a / np.pi) ** 1.5 * np.exp(-a * v_cm ** 2) * 1e5
-    return np.vstack([v, f])
+    """Maxwell-Boltzmann distribution of electron speeds in km-1 s, up to eight
+    times the most probable speed's scale."""
+    a = sc.m_e / (2 * sc.k * T)  # s2 m-2
+    return maxwell_vs_v(T, np.linspace(1.0, 8.0 / np.sqrt(a) / 1e3, 4000))
 
 
 def test_nlte_step_with_all_eight_processes():
     t, p = ovinta.transition, ovinta.population
     T, Delta_t = 1e4, 100.0
-    g_ZK, E_ZK, I_Z = element_data()
+    g_ZK, E_ZK, I_Z = stage_data(IONS)
     F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
-    f_ZKK = [m.f_KK() for m in IONS]
-    A = t.spontaneous_emission.R_ZKK(f_ZKK, g_ZK, E_ZK)
-    C = t.collisional_excitation.R_ZKK(T, N_E, g_ZK, E_ZK, [m.f_vs_T_KK() for m in IONS])
-    D = t.collisional_deexcitation.R_ZKK(T, C, g_ZK, E_ZK)
-    P = t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A, F, 0.0)
-    photo = t.photoionization.R_ZK([m.sigma_vs_nu_K() for m in IONS], F, 0.0)
+    A, C, D, P, photo = excitation_and_photo_rates(IONS, T, N_E, F)
     sigma_v, v_ZK = electron_impact_ionization(I_Z, E_ZK)
     collisional = t.collisional_ionization.R_ZK(sigma_v, maxwell_speeds(T), v_ZK, N_E)
-    radiative = t.radiative_recombination.R_ZK(photo, T, I_Z, g_ZK, E_ZK)
-    three_body = t.three_body_recombination.R_ZK(collisional, T, I_Z, g_ZK, E_ZK)
-    for name, rates in [("A", A), ("C", C), ("D", D), ("P", P), ("photo", photo),
-                        ("collisional", collisional), ("radiative", radiative),
-                        ("three_body", three_body)]:
-        for r in rates:
-            assert np.all(np.isfinite(r)) and np.all(r >= 0), name
+    radiative, three_body = recombination_rates(IONS, T, photo, collisional)
+    rates = (A, C, D, P, photo, collisional, radiative, three_body)
+    assert_rates_valid(dict(zip("A C D P photo collisional radiative three_body".split(), rates)))
     # Every process is active somewhere in the element.
-    assert all(sum(float(np.sum(r)) for r in rates) > 0
-               for rates in (A, C, D, P, photo, collisional, radiative, three_body))
-    R_ik = [a + b for a, b in zip(photo, collisional)]
-    R_ki = [N_E * (a + b) for a, b in zip(radiative, three_body)]
+    assert all(sum(float(np.sum(r)) for r in process) > 0 for process in rates)
     n_ZK = p.saha_ionization_equation.n_ZK(p.boltzmann_distribution.n_ZK(T, g_ZK, E_ZK),
                                            T, N_E, I_Z, g_ZK, E_ZK)
     n_ZK = [1e3 * n for n in n_ZK]  # cm-3
-    n_next = p.balance_equation.n_t_plus_Delta_t_ZK(
-        n_ZK, [c + q for c, q in zip(C, P)], [d + a for d, a in zip(D, A)], R_ik, R_ki, Delta_t)
+    n_next = balance_step(n_ZK, rates, N_E, Delta_t)
     assert [len(n) for n in n_next] == [70, 43, 1]
     assert all(np.all(np.isfinite(n)) for n in n_next)
     scale = max(float(n.max()) for n in n_next)

@@ -8,7 +8,8 @@ import numpy as np
 import pytest
 
 import ovinta
-from element_checks import lte_oracle, lte_populations, nlte_step
+from conftest import first_paragraph, significant
+from element_checks import check_lte_against_oracle, check_nlte_step
 
 n_i = getattr(ovinta.element, "n_i", None)
 n_ii = getattr(ovinta.element, "n_ii", None)
@@ -43,16 +44,6 @@ F_GROUND = {3: 0.369, 4: 2.46e-05, 5: 0.263, 13: 0.0267, 14: 6.35e-05, 15: 0.124
             44: 0.0171, 48: 0.012, 51: 0.00102, 53: 0.00783, 55: 0.00695, 57: 0.0114}
 T_COLLISIONS = list(range(5000, 47001, 3000))
 PAIRS = [(i, j) for i in range(24) for j in range(i + 1, 24)]
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1].partition("\n\n")[0]
-
-
-def four_digits(x):
-    return float(f"{x:.3e}")
 
 
 # --- N I terms and scalars ----------------------------------------------------------
@@ -126,11 +117,11 @@ def rate_coefficients():
 
 def test_n_i_collision_strengths_give_back_the_rate_coefficients():
     R = rate_coefficients()
-    assert four_digits(R[5000][0, 1]) == 4.142e-11
-    assert four_digits(R[47000][0, 1]) == 7.353e-09
-    q = np.array([[four_digits(R[T][i, j]) for T in T_COLLISIONS] for i, j in PAIRS])
+    assert significant(R[5000][0, 1], 4) == 4.142e-11
+    assert significant(R[47000][0, 1], 4) == 7.353e-09
+    q = np.array([[significant(R[T][i, j], 4) for T in T_COLLISIONS] for i, j in PAIRS])
     assert q.min() == 4.274e-24 and q.max() == 4.328e-06
-    assert four_digits(R[47000][14, 15]) == 4.328e-06
+    assert significant(R[47000][14, 15], 4) == 4.328e-06
     assert np.count_nonzero(q == 4.328e-06) == 1  # that cell alone holds the largest
     assert np.all(q > 0)
     # (0, 1) rises over the grid, as an excitation rate coefficient must here
@@ -211,14 +202,14 @@ def test_n_i_docstrings():
     assert n_i.__doc__.startswith("N I data by ") and n_i.__doc__.endswith(".\n")
     flat = n_i.__doc__.replace("\n", " ")
     assert "NIST (https://physics.nist.gov/asd)" in flat and "TOPBASE (" in flat
-    assert registered_doc(n_i.f_vs_T_KK).startswith("N I effective collision strengths by ")
-    assert registered_doc(n_i.f_vs_T_KK).endswith(
+    assert first_paragraph(n_i.f_vs_T_KK).startswith("N I effective collision strengths by ")
+    assert first_paragraph(n_i.f_vs_T_KK).endswith(
         " (transformed\nfrom collision rate coefficients).")
-    assert ", TOPBASE\n(" in registered_doc(n_i.sigma_vs_nu_K)
-    assert registered_doc(n_i.sigma_vs_nu_K).endswith(").")
+    assert ", TOPBASE\n(" in first_paragraph(n_i.sigma_vs_nu_K)
+    assert first_paragraph(n_i.sigma_vs_nu_K).endswith(").")
     for getter, words in ((n_i.E_K, "energies"), (n_i.f_KK, "oscillator strengths"),
                           (n_i.n_K, "principal quantum numbers"), (n_i.g_K, "statistical weights")):
-        doc = registered_doc(getter)
+        doc = first_paragraph(getter)
         assert doc.startswith(f"N I {words} by ") and doc.endswith("."), words
 
 
@@ -226,13 +217,13 @@ def test_n_ii_docstrings():
     assert n_ii.__doc__.startswith("N II data by ")
     assert ",\nNIST (https://physics.nist.gov/asd), " in n_ii.__doc__
     assert n_ii.__doc__.endswith(".\n")
-    assert registered_doc(n_ii.f_vs_T_KK) == "N II effective collision strengths."
-    assert registered_doc(n_ii.f_KK) == "N II oscillator strengths."
-    assert registered_doc(n_ii.sigma_vs_nu_K) == "N II photoionization cross sections."
-    assert registered_doc(n_ii.E_K) == f"N II energies from {NIST}."
-    assert registered_doc(n_ii.n_K) == f"N II principal quantum numbers from {NIST}"
-    assert registered_doc(n_ii.g_K) == f"N II statistical weights from {NIST}."
-    assert registered_doc(n_ii.Lambda_vs_T).startswith("N II cooling efficiency by ")
+    assert first_paragraph(n_ii.f_vs_T_KK) == "N II effective collision strengths."
+    assert first_paragraph(n_ii.f_KK) == "N II oscillator strengths."
+    assert first_paragraph(n_ii.sigma_vs_nu_K) == "N II photoionization cross sections."
+    assert first_paragraph(n_ii.E_K) == f"N II energies from {NIST}."
+    assert first_paragraph(n_ii.n_K) == f"N II principal quantum numbers from {NIST}"
+    assert first_paragraph(n_ii.g_K) == f"N II statistical weights from {NIST}."
+    assert first_paragraph(n_ii.Lambda_vs_T).startswith("N II cooling efficiency by ")
 
 
 # --- physics with the nitrogen data -----------------------------------------------------
@@ -240,17 +231,8 @@ def test_n_ii_docstrings():
 
 @pytest.mark.parametrize("T, N_e", [(8000.0, 1e12), (1.5e4, 1e10)])
 def test_lte_populations(T, N_e):
-    n = lte_populations([n_i, n_ii], T, N_e)
-    assert sum(float(np.sum(x)) for x in n) == pytest.approx(1.0, rel=1e-12)
-    for got, expected in zip(n, lte_oracle([n_i, n_ii], T, N_e)):
-        np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-300)
+    check_lte_against_oracle([n_i, n_ii], T, N_e)
 
 
 def test_nlte_step():
-    F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
-    n, n_next = nlte_step([n_i, n_ii], 8000.0, 1e11, F, 1e2)
-    assert [len(x) for x in n_next] == [59, 1]
-    assert all(np.all(np.isfinite(x)) for x in n_next)
-    assert min(float(x.min()) for x in n_next) >= 0
-    total = sum(float(np.sum(x)) for x in n)
-    assert sum(float(np.sum(x)) for x in n_next) == pytest.approx(total, rel=1e-9)
+    check_nlte_step([n_i, n_ii], [59, 1])

@@ -6,7 +6,8 @@ import numpy as np
 import pytest
 
 import ovinta
-from element_checks import lte_oracle, lte_populations, nlte_step
+from conftest import first_paragraph
+from element_checks import check_lte_against_oracle, check_nlte_step
 
 o_i = getattr(ovinta.element, "o_i", None)
 o_ii = getattr(ovinta.element, "o_ii", None)
@@ -40,12 +41,6 @@ F_GROUND = {1: 2.478e-11, 2: 1.161e-11, 3: 9.599e-07, 4: 0.05111, 8: 0.009089, 1
 COLLISION_TERMS = list(range(14)) + [16, 17, 18, 19]
 ZERO_PAIRS = {(1, 3), (1, 5), (1, 7), (1, 9), (1, 11), (1, 16), (1, 18), (2, 3), (2, 4), (2, 5),
               (2, 7), (2, 8), (2, 9), (2, 11), (2, 16), (2, 18)}
-
-
-def registered_doc(function):
-    signature, _, rest = function.__doc__.partition("\n\n")
-    assert signature.startswith(function.__name__ + "()") and rest.endswith("\n")
-    return rest[:-1].partition("\n\n")[0]
 
 
 # --- O I terms and scalars --------------------------------------------------------
@@ -220,25 +215,25 @@ def test_o_i_docstrings():
     assert o_i.__doc__.startswith("O I data by ") and o_i.__doc__.endswith(".\n")
     assert "NIST (https://physics.nist.gov/asd)" in o_i.__doc__.replace("\n", " ")
     assert "TOPBASE (" in o_i.__doc__.replace("\n", " ")
-    assert registered_doc(o_i.f_vs_T_KK).startswith("O I effective collision strengths by ")
-    assert registered_doc(o_i.f_vs_T_KK).endswith(
+    assert first_paragraph(o_i.f_vs_T_KK).startswith("O I effective collision strengths by ")
+    assert first_paragraph(o_i.f_vs_T_KK).endswith(
         " (transformed\nfrom collision rate coefficients).")
-    assert registered_doc(o_i.sigma_vs_nu_K).startswith("O I photoionization cross sections by ")
-    assert ", TOPBASE\n(" in registered_doc(o_i.sigma_vs_nu_K)
-    assert registered_doc(o_i.sigma_vs_nu_K).endswith(").")
-    assert registered_doc(o_i.Lambda_vs_T).endswith(
+    assert first_paragraph(o_i.sigma_vs_nu_K).startswith("O I photoionization cross sections by ")
+    assert ", TOPBASE\n(" in first_paragraph(o_i.sigma_vs_nu_K)
+    assert first_paragraph(o_i.sigma_vs_nu_K).endswith(").")
+    assert first_paragraph(o_i.Lambda_vs_T).endswith(
         "(2011)(https://doi.org/10.1088/0067-0049/199/1/20).")
 
 
 def test_o_ii_docstrings():
     assert o_ii.__doc__ == o_i.__doc__.replace("O I data by ", "O II data by ", 1)
-    assert registered_doc(o_ii.f_vs_T_KK) == "O II effective collision strengths."
-    assert registered_doc(o_ii.f_KK) == "O II oscillator strengths."
-    assert registered_doc(o_ii.sigma_vs_nu_K) == "O II photoionization cross sections."
-    assert registered_doc(o_ii.E_K) == f"O II energies from {NIST}."
-    assert registered_doc(o_ii.n_K) == f"O II principal quantum numbers from {NIST}"
-    assert registered_doc(o_ii.g_K) == f"O II statistical weights from {NIST}."
-    assert registered_doc(o_ii.Lambda_vs_T).startswith("O II cooling efficiency by ")
+    assert first_paragraph(o_ii.f_vs_T_KK) == "O II effective collision strengths."
+    assert first_paragraph(o_ii.f_KK) == "O II oscillator strengths."
+    assert first_paragraph(o_ii.sigma_vs_nu_K) == "O II photoionization cross sections."
+    assert first_paragraph(o_ii.E_K) == f"O II energies from {NIST}."
+    assert first_paragraph(o_ii.n_K) == f"O II principal quantum numbers from {NIST}"
+    assert first_paragraph(o_ii.g_K) == f"O II statistical weights from {NIST}."
+    assert first_paragraph(o_ii.Lambda_vs_T).startswith("O II cooling efficiency by ")
 
 
 # --- physics with the oxygen data -------------------------------------------------------
@@ -246,17 +241,8 @@ def test_o_ii_docstrings():
 
 @pytest.mark.parametrize("T, N_e", [(8000.0, 1e12), (1.5e4, 1e10)])
 def test_lte_populations(T, N_e):
-    n = lte_populations([o_i, o_ii], T, N_e)
-    assert sum(float(np.sum(x)) for x in n) == pytest.approx(1.0, rel=1e-12)
-    for got, expected in zip(n, lte_oracle([o_i, o_ii], T, N_e)):
-        np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-300)
+    check_lte_against_oracle([o_i, o_ii], T, N_e)
 
 
 def test_nlte_step():
-    F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
-    n, n_next = nlte_step([o_i, o_ii], 8000.0, 1e11, F, 1e2)
-    assert [len(x) for x in n_next] == [51, 1]
-    assert all(np.all(np.isfinite(x)) for x in n_next)
-    assert min(float(x.min()) for x in n_next) >= 0
-    total = sum(float(np.sum(x)) for x in n)
-    assert sum(float(np.sum(x)) for x in n_next) == pytest.approx(total, rel=1e-9)
+    check_nlte_step([o_i, o_ii], [51, 1])

@@ -18,7 +18,9 @@ This file holds everything that does not depend on the ion: the temperature
 grid, the cooling-efficiency column reader, the getter kinds and the writers of
 headers, binding sources and provenance. The data of each element is a module
 in tools/element_data/ with a function `ions()` returning its Ion objects;
-adding an element means adding such a module.
+adding an element means adding such a module. The standard approximations the
+element modules share (van Regemorter, Kramers, the hydrogenic term energy,
+clipping, the TOPbase reader, ...) are written once in tools/approximations.py.
 
 Usage:
     python tools/generate_elements.py            # write the files
@@ -449,12 +451,12 @@ class Collisions(Getter):
             "      " + ", ".join(items[k:k + 8]) + "," for k in range(0, len(items), 8))
         return "\n".join([
             f"inline const {kind} {self.name}() {{",
-            f"  // {{first abscissa in T, count}} of each temperature row",
+            "  // {first abscissa in T, count} of each temperature row",
             f"  static constexpr int grids[{len(grids)}][2] = {{",
             index([f"{{{first}, {n}}}" for first, n in grids]),
             "  };",
             f"  static constexpr double T[{len(T)}] = {{\n{cxx_array(T, 8, '      ')}\n  }};",
-            f"  // {{i, j, temperature row}} of each pair, in the order of `values`",
+            "  // {i, j, temperature row} of each pair, in the order of `values`",
             f"  static constexpr int pairs[{len(pairs)}][3] = {{\n{index(pairs)}\n  }};",
             f"  static constexpr double values[{count}] = {{",
             *rows,

@@ -35,9 +35,10 @@ from __future__ import annotations
 
 import csv
 import io
-import math
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
+import approximations
+from approximations import clip, hydrogenic_energy, kramers_sigma, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, data, dec, pair_key, round_sig, same, scalars, source,
@@ -319,9 +320,6 @@ COLLISION_DATA = (f"{BAUTISTA_2017.citation} (lowest term at 3000-10000 K; van R
 KRAMERS = "hydrogenic (Kramers) estimates"
 GRIDS = "frequency grids only (no published cross sections)"
 
-# Physical constants (CODATA 2018).
-RY_EV = Decimal("13.605693122994")  # Rydberg energy in eV
-K_B_EV = 8.617333262e-05  # Boltzmann constant in eV/K
 RY_HZ_GRID = Decimal("3.2898e15")  # 1 Ry in s-1 as the cross-section grids take it
 
 # ---------------------------------------------------------------------------
@@ -437,7 +435,7 @@ def energies() -> tuple[list[str], dict]:
                 continue
             lower = next(dec(values[m]) for m in range(k - 1, -1, -1) if m in values)
             upper = next((dec(values[m]) for m in range(k + 1, K) if m in values), I)
-            estimate = dec(round_sig(str(I - RY_EV / n_K[k] ** 2), E_DIGITS))
+            estimate = dec(round_sig(str(hydrogenic_energy(I, n_K[k])), E_DIGITS))
             if lower < estimate < upper:
                 values[k] = str(estimate)
                 hydrogenic.append(k)
@@ -536,22 +534,16 @@ F_DIGITS = 4
 F_LOW, F_HIGH = "0.0001001", "0.5"
 F_OVERLAP = 97  # filled pairs that also carry a collision-strength table
 F_DISTINCT = 2820  # different values of the published compilation (not met: estimates)
-KRAMERS_F = 32 / (3 * math.sqrt(3) * math.pi)
 
 
 def effective_n(E: str) -> float:
     """n* = sqrt(Ry / (I - E)) of a term of the neutral atom."""
-    return math.sqrt(float(RY_EV) / (float(I_FE_I) - float(E)))
+    return approximations.effective_n(float(E), float(I_FE_I))
 
 
 def kramers_f(E_i: str, E_j: str) -> float:
     """Kramers' absorption oscillator strength between effective levels n*_i < n*_j."""
-    n_i, n_j = effective_n(E_i), effective_n(E_j)
-    return KRAMERS_F / (n_i ** 5 * n_j ** 3 * (1 / n_i ** 2 - 1 / n_j ** 2) ** 3)
-
-
-def clip(text: str, low: str, high: str) -> str:
-    return low if dec(text) < dec(low) else high if dec(text) > dec(high) else text
+    return approximations.kramers_f(effective_n(E_i), effective_n(E_j))
 
 
 # How the 3076 values spread over the decades: (lower bound, upper bound, count).
@@ -737,39 +729,6 @@ def collision_pairs() -> tuple[list[tuple[int, int]], list[tuple[int, int]]]:
     return filled, zero
 
 
-def exp_E1(y: float) -> float:
-    """e^y E1(y), the exponential integral scaled by e^y, for y > 0."""
-    if y < 1:
-        total, term, k = 0.0, 1.0, 1
-        while True:
-            term *= -y / k
-            piece = term / k
-            total += piece
-            if abs(piece) < 1e-17 * abs(total) + 1e-300:
-                break
-            k += 1
-        return math.exp(y) * (-0.5772156649015329 - math.log(y) - total)
-    # Continued fraction of e^y E1(y) (modified Lentz).
-    b, c, d = y + 1, 1e300, 1 / (y + 1)
-    h = d
-    for n in range(1, 200):
-        a = -n * n
-        b += 2
-        d = 1 / (a * d + b)
-        c = b + a / c
-        delta = c * d
-        h *= delta
-        if abs(delta - 1) < 1e-16:
-            break
-    return h
-
-
-def van_regemorter(g_i: float, f: float, dE: float, T: float) -> float:
-    """Effective collision strength of an allowed line of a neutral atom (dE in eV, T in K)."""
-    y = dE / (K_B_EV * T)
-    return 8 * math.pi / math.sqrt(3) * g_i * f * float(RY_EV) / dE * 0.276 * exp_E1(y)
-
-
 def collision_tables(E, g, f) -> tuple[dict[tuple[int, int], list[str]], dict]:
     filled, zero = collision_pairs()
     zero = set(zero)
@@ -908,7 +867,6 @@ SIGMA_GIVEN = {
 # through the stated frequency.
 SIGMA_EXTREMES = [(68, "9.48955e+14", "1.007e-14"), (48, "5.8107e+14", "8.981e-26"),
                   (2, "3.43233e+15", "6.96024e-15"), (5, "1.58146e+15", "4.85041e-21")]
-SIGMA_0 = Decimal("7.91e-18")  # cm2, Kramers' threshold cross section of hydrogen
 
 
 ROUNDING = Decimal("1e10")  # half a unit of the sixth digit of the largest frequencies
@@ -1027,7 +985,7 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
             ctx.prec = 40
             threshold = dec(first)
             for v in nu:
-                value = round_sig(str(SIGMA_0 * n_star * (threshold / dec(v)) ** 3),
+                value = round_sig(str(kramers_sigma(n_star, 0, threshold, dec(v))),
                                   SIGMA_DIGITS[family])
                 if not dec(low) < dec(value) < dec(high):
                     raise DataError(f"Fe I cross section of term {k} leaves its family's bounds")

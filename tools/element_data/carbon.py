@@ -22,6 +22,10 @@ import math
 import re
 from decimal import Decimal
 
+from approximations import (
+    RYDBERG_EV_TEXT, effective_n, hydrogenic_energy, kramers_f, loglog_between,
+    van_regemorter,
+)
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
     Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec, from_nist, pair_key,
@@ -31,8 +35,6 @@ from generate_elements import (
 # The carbon docstrings date the cooling tables by their preprint year.
 COOLING_CITATION = "Gnat & Ferland (2011)"
 
-RYDBERG_EV = "13.605693122994"  # Rydberg energy in eV (CODATA 2018)
-BOLTZMANN_EV = 8.617333262e-05  # eV K-1
 
 LEVELS = source(
     "nist_asd_carbon_2013", "NIST",
@@ -302,49 +304,6 @@ def rounds_to(value: str, given: str) -> bool:
     return dec(round_sig(value, digits_of(given))) == dec(given)
 
 
-def E1(y: float) -> float:
-    """Exponential integral E1(y), y > 0: power series below 1, continued fraction above."""
-    if y <= 1.0:
-        total, term, k = -0.5772156649015329 - math.log(y), 1.0, 1
-        while True:
-            term *= -y / k
-            add = -term / k
-            total += add
-            if abs(add) < 1e-17 * abs(total):
-                return total
-            k += 1
-    # Lentz's method for E1(y) = e^-y / (y + 1 / (1 + 1 / (y + 2 / (1 + 2 / (y + ...)))))
-    b = y + 1.0
-    c, d = 1e300, 1.0 / b
-    h = d
-    for k in range(1, 300):
-        a = -k * k
-        b += 2.0
-        d = 1.0 / (a * d + b)
-        c = b + a / c
-        delta = c * d
-        h *= delta
-        if abs(delta - 1.0) < 1e-16:
-            break
-    return h * math.exp(-y)
-
-
-def van_regemorter(g_i: float, f: float, dE: float, T: float, ion: bool) -> float:
-    y = dE / (T * BOLTZMANN_EV)
-    if y > 700:  # e^y E1(y) -> 1/y for large y
-        P = 0.276 / y
-    else:
-        P = 0.276 * math.exp(y) * E1(y)
-    if ion:
-        P = max(P, 0.2)
-    return 8 * math.pi / math.sqrt(3) * g_i * f * (float(RYDBERG_EV) / dE) * P
-
-
-def kramers(n_i: float, n_j: float) -> float:
-    return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (
-        1 / n_i ** 2 - 1 / n_j ** 2) ** 3
-
-
 # ---------------------------------------------------------------------------
 # Labels
 
@@ -460,7 +419,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
             if lo <= dec(v) <= hi:
                 pool[p] = (v, src.key)
         lists.append(pool)
-    n_star = [(stage + 1) * math.sqrt(float(RYDBERG_EV) / (float(I) - e)) for e in E]
+    n_star = [effective_n(e, float(I), stage) for e in E]
     approximate: dict[tuple[int, int], tuple[str, str]] = {}
     for i in range(K):
         for j in range(i + 1, K):
@@ -469,7 +428,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
                 continue
             if parity(labels[i]) == parity(labels[j]):
                 continue
-            v = round_sig(repr(kramers(n_star[i], n_star[j])), 3)
+            v = round_sig(repr(kramers_f(n_star[i], n_star[j])), 3)
             if lo <= dec(v) <= hi:
                 approximate[p] = (v, "approximation")
 
@@ -562,9 +521,7 @@ def loglog_fill(T: list[str], row: dict[int, str]) -> list[str]:
             continue
         a = max(k for k in known if k < c)
         b = min(k for k in known if k > c)
-        x = (math.log(float(T[c])) - math.log(float(T[a]))) / (
-            math.log(float(T[b])) - math.log(float(T[a])))
-        y = math.exp((1 - x) * math.log(float(row[a])) + x * math.log(float(row[b])))
+        y = loglog_between(float(T[c]), float(T[a]), float(row[a]), float(T[b]), float(row[b]))
         out.append(round_sig(repr(y), 3))
     return out
 
@@ -839,13 +796,13 @@ def energies_c_i(labels: list[str], g: list[str]) -> tuple[list[str], dict]:
     for k in kept:
         E[k] = published[k]
     hydrogenic, midpoint = [], []
-    ry, ionization = dec(RYDBERG_EV), dec(I_I)
+    ionization = dec(I_I)
     for k in range(len(labels)):
         if k in E:
             continue
         prev = dec(E[k - 1])
         nxt = dec(E[min(j for j in E if j > k)])
-        estimate = ionization - ry / (principal(labels[k]) ** 2)
+        estimate = hydrogenic_energy(ionization, principal(labels[k]))
         if prev < estimate < nxt:
             E[k] = round_sig(str(estimate), 10)
             hydrogenic.append(k)
@@ -879,7 +836,7 @@ def energies_c_i(labels: list[str], g: list[str]) -> tuple[list[str], dict]:
              "entries": sorted(kept), "column": "E_NIST_eV",
              "note": "statistical-weight means of the NIST level energies, digits as read"},
             {"origin": "approximation", "count": len(hydrogenic) + len(midpoint),
-             "formula": f"E = I - Ry / n^2 (Ry = {RYDBERG_EV} eV, n of the outer electron) "
+             "formula": f"E = I - Ry / n^2 (Ry = {RYDBERG_EV_TEXT} eV, n of the outer electron) "
                         "where it lies between the neighbouring energies, else the midpoint of "
                         "the neighbours; ten significant digits",
              "hydrogenic": hydrogenic, "midpoint": midpoint,

@@ -25,10 +25,10 @@ from __future__ import annotations
 import csv
 import io
 import json
-import math
 import re
 
 from element_data._iron_fe_i import fe_i
+from approximations import clip, effective_n, kramers_f, multiplet_f
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
     Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
@@ -88,8 +88,6 @@ TERM_DATA = (f"{CMFGEN.citation} (CMFGEN energies and collision data), {KURUCZ.c
 
 M = "55.845"
 A_H_SUN = "3.01995e-05"  # 10^-4.52 to six significant digits
-
-RYDBERG_EV = "13.605693122994"  # CODATA 2018
 
 
 def check_rise_and_fall(ion: str, values: list[str]) -> None:
@@ -368,9 +366,8 @@ KRAMERS = ("hydrogenic (Kramers) value f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) /
 def kramers(E_i: float, E_j: float) -> float:
     """Hydrogenic (Kramers) absorption oscillator strength between effective
     principal quantum numbers; grows without bound as the terms approach."""
-    Ry, I = float(RYDBERG_EV), float(FE_II_I)
-    n_i, n_j = 2 * math.sqrt(Ry / (I - E_i)), 2 * math.sqrt(Ry / (I - E_j))
-    return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (n_i ** -2 - n_j ** -2) ** 3
+    I = float(FE_II_I)
+    return kramers_f(effective_n(E_i, I, 1), effective_n(E_j, I, 1))
 
 
 def allowed(i: int, j: int) -> bool:
@@ -419,18 +416,7 @@ def multiplets_from(lines, levels: TermLevels):
     weights of the levels of term I, the lower term. A line whose levels are not both found lies outside
     the model; lines between terms of equal parity are not electric-dipole
     lines and are left out."""
-    sums: dict[tuple[int, int], float] = {}
-    used = 0
-    for E_l, g_l, E_u, g_u, f in lines:
-        i, j = levels.term(E_l, g_l), levels.term(E_u, g_u)
-        if i is None or j is None or odd(i) == odd(j):
-            continue  # outside the model, or not an electric-dipole line
-        # gf is the same in both directions: where the levels of two close terms
-        # interleave, a line's lower level may belong to the higher term.
-        pair = (min(i, j), max(i, j))
-        sums[pair] = sums.get(pair, 0.0) + g_l * f
-        used += 1
-    return {p: v / levels.G[p[0]] for p, v in sums.items()}, used
+    return multiplet_f(lines, levels.term, levels.G, lambda i, j: odd(i) != odd(j))
 
 
 def kurucz_lines():
@@ -527,7 +513,6 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
     kinds = (KURUCZ.key, TAYAL_ZATSARINNY.key, "kramers")
     estimated = {kind: [] for kind in kinds}
     clipped = {kind: [] for kind in kinds}
-    low, high = dec(F_CLIP[0]), dec(F_CLIP[1])
     for i in sorted(chosen):
         for j in sorted(chosen[i]):
             if (i, j) in F_GIVEN:
@@ -538,10 +523,9 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
             else:
                 raw, kind = kramers(energy[i], energy[j]), "kramers"
             value = round_sig(repr(raw), 4)
-            if not low <= dec(value) <= high:
-                value = F_CLIP[0] if dec(value) < low else F_CLIP[1]
+            entries[(i, j)] = clip(value, *F_CLIP)
+            if entries[(i, j)] != value:
                 clipped[kind].append(pair_key(i, j))
-            entries[(i, j)] = value
             estimated[kind].append(pair_key(i, j))
     check_f(entries)
     clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 0.9999]"

@@ -36,6 +36,7 @@ import math
 import re
 from decimal import Decimal
 
+from approximations import effective_n, kramers_f, read_topbase, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
     Matrix, Vector, above, below, cited, cooling_doc, cooling_column, data, from_nist, pair_key,
@@ -104,10 +105,8 @@ SIGUT_CITE = f"{SIGUT.citation} (as corrected in the RH code)"
 TOPBASE_CITE = f"TOPBASE\n({TOPBASE_URL})"
 
 # ---------------------------------------------------------------------------
-# Constants of the approximations
+# Units of the TOPbase tables
 
-RYDBERG_EV = 13.605693122994  # Rydberg energy in eV (CODATA 2018)
-K_B_EV = 8.617333262e-05  # Boltzmann's constant in eV K-1
 RY_TO_HZ = Decimal("3.2897774e15")  # photon energy in Ry to frequency in s-1 (TOPbase tables)
 MB_TO_CM2 = Decimal("1e-18")
 
@@ -312,16 +311,7 @@ def multiplets(relative: str) -> dict[tuple[int, int], dict[str, str]]:
     return {(int(r["i"]), int(r["j"])): r for r in rows}
 
 
-def kramers_f(E_i: float, E_j: float, I: float, charge: int) -> float:
-    """Kramers' hydrogenic absorption oscillator strength between effective
-    principal quantum numbers n* = (i + 1) sqrt(Ry / (I - E))."""
-    n_i = (charge + 1) * math.sqrt(RYDBERG_EV / (I - E_i))
-    n_j = (charge + 1) * math.sqrt(RYDBERG_EV / (I - E_j))
-    return 32 / (3 * math.sqrt(3) * math.pi) / (n_i ** 5 * n_j ** 3) / (
-        1 / n_i ** 2 - 1 / n_j ** 2) ** 3
-
-
-def clip(value: str, bounds: tuple[str, str], digits: int) -> tuple[str, bool]:
+def clip_stated(value: str, bounds: tuple[str, str], digits: int) -> tuple[str, bool]:
     """`value` moved into the stated bounds of its table. A value above the
     stated largest one becomes the next smaller value of `digits` significant
     digits, so that the entry the largest value is stated for keeps it alone;
@@ -362,10 +352,11 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
                 taken.setdefault(s.key, []).append(p)
                 break
         else:
-            value = rounded(repr(kramers_f(float(E[p[0]]), float(E[p[1]]), float(I), charge)),
+            value = rounded(repr(kramers_f(effective_n(float(E[p[0]]), float(I), charge),
+                                           effective_n(float(E[p[1]]), float(I), charge))),
                             F_DIGITS)
             approximated.append(p)
-        entries[p], was_clipped = clip(value, bounds, F_DIGITS)
+        entries[p], was_clipped = clip_stated(value, bounds, F_DIGITS)
         if was_clipped:
             clipped.append(p)
             if Decimal(value) < Decimal(bounds[0]):
@@ -409,38 +400,6 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
 
 # ---------------------------------------------------------------------------
 # Collision strengths
-
-
-def exp_E1(y: float) -> float:
-    """e^y E1(y) for y > 0."""
-    if y < 1:
-        total, term = 0.0, 1.0
-        for k in range(1, 60):
-            term *= -y / k
-            total += term / k
-        return math.exp(y) * (-0.5772156649015329 - math.log(y) - total)
-    # Continued fraction (modified Lentz) of e^y E1(y) = 1 / (y + 1 - 1 / (y + 3 - 4 / ...)).
-    b = y + 1.0
-    c, d = 1e300, 1.0 / b
-    h = d
-    for k in range(1, 200):
-        a = -k * k
-        b += 2.0
-        d = 1.0 / (a * d + b)
-        c = b + a / c
-        delta = c * d
-        h *= delta
-        if abs(delta - 1.0) < 1e-16:
-            break
-    return h
-
-
-def van_regemorter(g_i: float, f: float, dE: float, T: float, ion: bool) -> float:
-    y = dE / (T * K_B_EV)
-    P = 0.276 * exp_E1(y)
-    if ion:
-        P = max(P, 0.2)
-    return 8 * math.pi / math.sqrt(3) * g_i * f * (RYDBERG_EV / dE) * P
 
 
 def check_bounds(tables, bounds, what):
@@ -514,7 +473,7 @@ def mg_ii_collisions(f_KK):
         else:
             row = [rounded(repr(van_regemorter(float(MG_II_G[i]), float(f), ion_E[j] - ion_E[i],
                                                float(T), ion=True)), 3) for T in MG_II_T]
-        moved = [clip(v, MG_II_COLLISION_BOUNDS, 3) for v in row]
+        moved = [clip_stated(v, MG_II_COLLISION_BOUNDS, 3) for v in row]
         tables[p] = [v for v, _ in moved]
         if any(was_clipped for _, was_clipped in moved):
             clipped.append(p)
@@ -567,18 +526,7 @@ def mg_ii_collisions(f_KK):
 def topbase_states(relative: str) -> dict[tuple[int, int], list[tuple[str, str]]]:
     """(ISLP, ILV) -> the (E in Ry, sigma in Mb) points as printed, ascending in E;
     also keeps the file order of the states."""
-    lines = data().text(relative).split("\n")
-    states: dict[tuple[int, int], list[tuple[str, str]]] = {}
-    k = 1
-    while True:
-        S, L, parity, ilv = (int(x) for x in lines[k].split())
-        if S == 0:
-            break
-        points = int(lines[k + 1].split()[1])
-        rows = [tuple(lines[k + 3 + n].split()) for n in range(points)]
-        states[(100 * S + 10 * L + parity, ilv)] = rows
-        k += 3 + points
-    return states
+    return {state: points for state, (_, points) in read_topbase(data().text(relative)).items()}
 
 
 def topbase_tables(ion_text: str, counts: dict[int, int]):

@@ -43,8 +43,11 @@ import re
 
 import numpy as np
 from scipy.interpolate import CubicSpline
-from scipy.special import exp1
 
+from approximations import (
+    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, clip, effective_n, kramers_f, loglog_interpolate, read_topbase,
+    upsilon_from_rate, van_regemorter,
+)
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
     Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec, pair_key,
@@ -98,9 +101,6 @@ SCALARS_I = {"i": "0", "Z": "7", "M": "14", "I": "14.534134552992018", "A_H_sun"
 SCALARS_II = {"i": "1", "Z": "7", "M": "14", "I": "29.569395818476977", "A_H_sun": "7.24436e-05"}
 
 # Physical constants as the transition rates use them.
-K_B = 8.617333262e-05  # eV K-1
-C_RATE = 8.62913210858377e-06  # cm3 s-1 K^0.5
-RY = 13.605693122994  # eV
 H_EV = 4.135667696e-15  # eV s
 
 # --- collisions: rate coefficients in cm3 s-1 on 5000, 8000, ..., 47000 K
@@ -185,14 +185,15 @@ def rate(Y: float, i: int, j: int, T: float) -> float:
     """Rate coefficient in cm3 s-1 from Y, in the order of operations of the
     collisional-excitation rate (N_e = 1)."""
     E = [float(e) for e in (E_K[i], E_K[j])]
-    return math.exp(-(E[1] - E[0]) / (T * K_B)) * ((1.0 * C_RATE) * T ** -0.5 / float(G_K[i])) * Y
+    return (math.exp(-(E[1] - E[0]) / (T * BOLTZMANN_EV))
+            * ((1.0 * RATE_CONSTANT) * T ** -0.5 / float(G_K[i])) * Y)
 
 
 def upsilon(q: str, i: int, j: int, T: float) -> str:
     """Y that gives back the rate coefficient q (four digits) at T: the fewest
     significant digits, at least four, that do."""
     dE = float(E_K[j]) - float(E_K[i])
-    exact = float(q) * float(G_K[i]) * math.sqrt(T) * math.exp(dE / (T * K_B)) / C_RATE
+    exact = upsilon_from_rate(float(q), float(G_K[i]), dE, T)
     for digits in range(4, 18):
         Y = round_sig(repr(exact), digits)
         if dec(round_sig(repr(rate(float(Y), i, j, T)), Q_DIGITS)) == dec(q):
@@ -226,13 +227,11 @@ def chianti_upsilon(T: np.ndarray) -> dict[tuple[int, int], np.ndarray]:
     return result
 
 
-def van_regemorter(i: int, j: int, f: str, T: float) -> float:
+def pair_upsilon(i: int, j: int, f: str, T: float) -> float:
+    """Van Regemorter's Y of the pair (i, j) at T; 1 without an oscillator strength."""
     if dec(f) == 0:
         return 1.0
-    dE = float(E_K[j]) - float(E_K[i])
-    y = dE / (K_B * T)
-    P = 0.276 * math.exp(y) * float(exp1(y))
-    return 8 * math.pi / math.sqrt(3) * float(G_K[i]) * float(f) * (RY / dE) * P
+    return van_regemorter(float(G_K[i]), float(f), float(E_K[j]) - float(E_K[i]), T)
 
 
 def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
@@ -257,7 +256,7 @@ def collision_tables(f_KK: dict[tuple[int, int], str]) -> tuple[dict, dict]:
         if (i, j) in summed:
             Ys, origin[(i, j)] = summed[(i, j)], "stand-in"
         else:
-            Ys = [van_regemorter(i, j, f_KK.get((i, j), "0"), t) for t in T]
+            Ys = [pair_upsilon(i, j, f_KK.get((i, j), "0"), t) for t in T]
             origin[(i, j)] = "approximation"
         q[(i, j)] = [round_sig(repr(float(rate(float(Y), i, j, float(t)))), Q_DIGITS)
                      for Y, t in zip(Ys, T)]
@@ -351,13 +350,11 @@ def parity(label: str) -> int:
 
 
 def n_star(k: int) -> float:
-    return math.sqrt(RY / (float(SCALARS_I["I"]) - float(E_K[k])))
+    return effective_n(float(E_K[k]), float(SCALARS_I["I"]))
 
 
 def kramers(i: int, j: int) -> float:
-    ni, nj = n_star(i), n_star(j)
-    return (32 / (3 * math.pi * math.sqrt(3)) / (ni ** 5 * nj ** 3)
-            * (1 / ni ** 2 - 1 / nj ** 2) ** -3)
+    return kramers_f(n_star(i), n_star(j))
 
 
 def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
@@ -454,21 +451,8 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
 
 def topbase_states() -> dict[tuple[int, int], tuple[float, list[float], list[float]]]:
     """(ISLP, ILV) -> (binding energy in Ry, photon energies in Ry, sigma in Mb)."""
-    lines = data().text(OPACITY.files[0]).splitlines()
-    states = {}
-    n = 1
-    while n < len(lines):
-        head = lines[n].split()
-        if len(head) < 4 or head == ["0", "0", "0", "0"]:
-            break
-        S, L, P, ILV = (int(v) for v in head)
-        NP = int(lines[n + 1].split()[1])
-        binding = float(lines[n + 2].split()[0])
-        points = [line.split() for line in lines[n + 3:n + 3 + NP]]
-        states[(100 * S + 10 * L + P, ILV)] = (binding, [float(p[0]) for p in points],
-                                               [float(p[1]) for p in points])
-        n += 3 + NP
-    return states
+    return {state: (float(binding), [float(E) for E, _ in points], [float(s) for _, s in points])
+            for state, (binding, points) in read_topbase(data().text(OPACITY.files[0])).items()}
 
 
 L_LETTERS = "SPDFGHIK"
@@ -501,7 +485,7 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
     width = float(NU_LAST[1]) - first0
     tables, mapping = {}, {}
     for k, N in enumerate(COLUMNS):
-        binding = (I - float(E_K[k])) / RY
+        binding = (I - float(E_K[k])) / RYDBERG_EV
         options = [(abs(b - binding), islp, ilv) for (islp, ilv), (b, _, _) in states.items()
                    if islp in term_islp(LABELS[k])]
         _, islp, ilv = min(options)
@@ -517,8 +501,8 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
         first = first0 if k == 0 else (I - float(E_K[k])) / H_EV
         last = max(first + width, float(NU_LAST[0]))
         nu = np.exp(np.linspace(math.log(first), math.log(last), N))
-        log_nu, log_s = np.log(nu_file), np.log(np.array(s))
-        sigma = np.exp(np.interp(np.log(nu), log_nu, log_s))
+        points = list(nu_file)
+        sigma = np.array([loglog_interpolate(float(v), points, s) for v in nu])
         beyond = nu > nu_file[-1]
         sigma[beyond] = s[-1] * (nu_file[-1] / nu[beyond]) ** 3
         nu_text = [round_sig(repr(float(v)), NU_DIGITS) for v in nu]
@@ -532,9 +516,9 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
     low, high = SIGMA_RANGE
     for k, (_, sigma) in tables.items():
         for c, v in enumerate(sigma):
-            if dec(v) > dec(high) or dec(v) < dec(low):
+            sigma[c] = clip(v, low, high)
+            if sigma[c] != v:
                 clipped.append(f"{k}@{c}")
-                sigma[c] = high if dec(v) > dec(high) else low
     extremes = {}
     for value, pick in ((low, min), (high, max)):
         best = pick((dec(v), k, c) for k, (_, s) in tables.items() for c, v in enumerate(s))

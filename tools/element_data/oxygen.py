@@ -24,8 +24,8 @@ from __future__ import annotations
 import csv
 import io
 import json
-import math
 
+from approximations import clip, upsilon_from_rate
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
     Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
@@ -146,8 +146,6 @@ def submodule_doc(text: str) -> str:
 
 # Barklem's states (1-based) -> terms; state 15 (2p3(2D)3s 1D) has no term here.
 BARKLEM_STATES = {**{s: s - 1 for s in range(1, 15)}, 16: 16, 17: 17, 18: 18, 19: 19}
-K_B = 8.617333262e-05  # eV K-1, as the collisional-excitation rate takes it
-C_RATE = 8.62913210858377e-06  # cm3 s-1 K^0.5
 
 
 def barklem_rates() -> dict[tuple[int, int], list[str]]:
@@ -184,7 +182,7 @@ def _number(text: str) -> bool:
 def from_rate(q: str, i: int, j: int, T: str) -> str:
     """Y = q g_i sqrt(T) exp((E_j - E_i)/(k T)) / C, four significant digits."""
     dE = float(E_K[j]) - float(E_K[i])
-    Y = float(q) * float(G_K[i]) * math.sqrt(float(T)) * math.exp(dE / (float(T) * K_B)) / C_RATE
+    Y = upsilon_from_rate(float(q), float(G_K[i]), dE, float(T))
     return round_sig(repr(Y), 4)
 
 
@@ -274,10 +272,9 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     for _, i, j, value, origin in chosen:
         if (i, j) == top_pair:
             continue
-        if dec(value) > dec(top) or dec(value) < dec(F_MIN):
+        entries[(i, j)] = clip(value, F_MIN, top)
+        if entries[(i, j)] != value:
             clipped.append(pair_key(i, j))
-            value = top if dec(value) > dec(top) else F_MIN
-        entries[(i, j)] = value
         origins[origin].append(pair_key(i, j))
     entries[top_pair] = top
     if len(entries) != F_COUNT or top_pair not in {(i, j) for _, i, j, _, _ in chosen}:
