@@ -20,6 +20,7 @@
 #include <Eigen/Dense>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 
 namespace ovinta::population::balance_equation {
 
@@ -280,12 +281,15 @@ inline std::vector<std::vector<Eigen::VectorXd>> n_t_plus_Delta_t_XZK(
         detail::check_rates(function, R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x], names);
     detail::check_populations(function, detail::indexed("n_t_XZK", x), n_t_XZK[x], N);
   }
-  std::vector<std::vector<Eigen::VectorXd>> n;
-  n.reserve(static_cast<std::size_t>(X));
-  detail::Workspace w;
-  for (std::size_t x = 0; x < static_cast<std::size_t>(X); ++x)
-    n.push_back(detail::n_t_plus_Delta_t_ZK(n_t_XZK[x], R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x],
-                                            R_ki_XZK[x], Delta_t, w));
+  // Points run on the threads of ovinta::parallel, each thread with its own
+  // workspace; every point is computed as in a plain loop.
+  std::vector<std::vector<Eigen::VectorXd>> n(static_cast<std::size_t>(X));
+  std::vector<detail::Workspace> workspaces(static_cast<std::size_t>(ovinta::parallel::threads()));
+  ovinta::parallel::for_each_worker(X, [&](int worker, Eigen::Index x) {
+    const auto i = static_cast<std::size_t>(x);
+    n[i] = detail::n_t_plus_Delta_t_ZK(n_t_XZK[i], R_ij_XZKK[i], R_ji_XZKK[i], R_ik_XZK[i],
+                                       R_ki_XZK[i], Delta_t, workspaces[static_cast<std::size_t>(worker)]);
+  });
   return n;
 }
 

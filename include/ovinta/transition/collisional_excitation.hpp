@@ -9,6 +9,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::collisional_excitation {
@@ -63,7 +64,7 @@ struct Ion {
   }
 
   Eigen::MatrixXd R_KK(const double &T, const double &N_e, const Eigen::VectorXd &g_K,
-                       const Eigen::VectorXd &E_K) {
+                       const Eigen::VectorXd &E_K) const {
     const double q = (N_e * C) * std::pow(T, -0.5);
     const double log10_T = std::log10(T);
     std::size_t p = 0;
@@ -88,7 +89,7 @@ inline std::vector<Ion> element(const char *function, const std::vector<Eigen::V
   return ions;
 }
 
-inline std::vector<Eigen::MatrixXd> R_ZKK(std::vector<Ion> &ions, const double &T, const double &N_e,
+inline std::vector<Eigen::MatrixXd> R_ZKK(const std::vector<Ion> &ions, const double &T, const double &N_e,
                                           const std::vector<Eigen::VectorXd> &g_ZK,
                                           const std::vector<Eigen::VectorXd> &E_ZK) {
   std::vector<Eigen::MatrixXd> R;
@@ -137,9 +138,10 @@ inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(
   const Eigen::Index X = T_X.size();
   detail::at_least(function, "N_e_X", N_e_X.size(), X);
   auto ions = detail::element(function, g_ZK, E_ZK, f_vs_T_ZKK);
-  std::vector<std::vector<Eigen::MatrixXd>> R;
-  R.reserve(detail::at(X));
-  for (Eigen::Index x = 0; x < X; ++x) R.push_back(detail::R_ZKK(ions, T_X(x), N_e_X(x), g_ZK, E_ZK));
+  std::vector<std::vector<Eigen::MatrixXd>> R(detail::at(X));
+  parallel::for_each(X, [&](Eigen::Index x) {
+    R[detail::at(x)] = detail::R_ZKK(ions, T_X(x), N_e_X(x), g_ZK, E_ZK);
+  });
   return R;
 }
 

@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/math/evenly_spaced.hpp"
 #include "ovinta/math/trapezoid.hpp"
 #include "ovinta/transition/detail.hpp"
@@ -75,7 +76,7 @@ inline double attenuate(const double &I, const double &tau) { return std::exp(-t
 inline Eigen::VectorXd integrals_K(const std::vector<Table> &sigma_vs_nu_K, const Spectrum &F) {
   const Index K = count(sigma_vs_nu_K.size());
   Eigen::VectorXd I = Eigen::VectorXd::Zero(K);
-  for (Index i = 0; i < K; ++i) I(i) = integral(sigma_vs_nu_K[at(i)], F);
+  parallel::for_each(K, [&](Index i) { I(i) = integral(sigma_vs_nu_K[at(i)], F); });
   return I;
 }
 
