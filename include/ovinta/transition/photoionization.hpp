@@ -47,9 +47,9 @@ struct Spectrum {
   }
 
   // F_nu in W m-2 Hz-1 at frequency nu in s-1.
-  double F_nu(double nu) const {
+  double F_nu(double nu, math::interp1d_detail::Cursor *cursor = nullptr) const {
     const double lambda = std::min(std::max(c / nu, F.s.first()), F.s.last());
-    return (c / std::pow(nu, 2.0)) * F(lambda);
+    return (c / std::pow(nu, 2.0)) * F(lambda, cursor);
   }
 };
 
@@ -66,8 +66,11 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &spectrum) {
   const Eigen::VectorXd nu = ovinta::detail::evenly_spaced(N, lo, hi);
   const double dx = (hi - lo) / static_cast<double>(N - 1);
   Eigen::VectorXd y(N);
+  // The grid ascends, so both tables are read by a walk along their samples
+  // (the spectrum's backwards, in wavelength).
+  math::interp1d_detail::Cursor on_sigma, on_F;
   for (Index n = 0; n < N; ++n)
-    y(n) = ((C * sigma(nu(n))) * spectrum.F_nu(nu(n))) / nu(n);
+    y(n) = ((C * sigma(nu(n), &on_sigma)) * spectrum.F_nu(nu(n), &on_F)) / nu(n);
   return math::trapezoid::F_dx(y, dx);
 }
 
