@@ -38,6 +38,7 @@
 //   recedes to minus infinity. Otherwise the NaN stays (NaN or negative data).
 // - a NaN query gives NaN, also with a single sample.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -45,6 +46,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 
 namespace ovinta::math::interp1d_detail {
 
@@ -308,11 +310,18 @@ Eigen::VectorXd line_f_X(const char *name, const Eigen::VectorXd &x_Y,
   const Entries X{xs}, Y{ys};
   const bool sorted = ascending(n, X);
   // Ascending queries walk along the samples (a merged walk finds the same
-  // brackets as the bisection); others are bisected one by one.
-  Cursor walk;
-  Cursor *cursor = ascending(m, Entries{x_X.data()}) ? &walk : nullptr;
-  for (Index i = 0; i < m; ++i)
-    result(i) = from_axis<LogY>(core(n, X, Y, to_axis<LogX>(x_X(i)), sorted, cursor));
+  // brackets as the bisection); others are bisected one by one. Blocks of
+  // queries run on the threads of ovinta::parallel, each block with a walk
+  // of its own.
+  const bool walk = ascending(m, Entries{x_X.data()});
+  const Index block = 4096;
+  ovinta::parallel::for_each((m + block - 1) / block, [&](Index b) {
+    Cursor position;
+    Cursor *cursor = walk ? &position : nullptr;
+    const Index end = std::min(m, (b + 1) * block);
+    for (Index i = b * block; i < end; ++i)
+      result(i) = from_axis<LogY>(core(n, X, Y, to_axis<LogX>(x_X(i)), sorted, cursor));
+  });
   return result;
 }
 
