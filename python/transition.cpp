@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "table_caster.hpp"
+
 #include "ovinta/transition/collisional_deexcitation.hpp"
 #include "ovinta/transition/collisional_excitation.hpp"
 #include "ovinta/transition/collisional_ionization.hpp"

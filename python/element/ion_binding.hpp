@@ -17,6 +17,7 @@
 #include <pybind11/stl.h>
 
 #include "spine.hpp"
+#include "table_caster.hpp"
 
 namespace ovinta::python::ion {
 
