@@ -143,9 +143,34 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 
 // A^-1 as a full matrix by LU decomposition with partial pivoting, written
 // into `P`; the decomposition overwrites A in place instead of a copy of it.
+//
+// The inverse is the solution of L U P = Perm I, which Eigen's inverse()
+// forms by permuting the identity and solving with L and then with U for all
+// columns at once. The solves treat every column of the right-hand side on
+// its own (their blocking runs along the triangle, the same for any number
+// of columns), so column blocks solved on the threads of ovinta::parallel
+// give the same bits; the factorization itself stays on one thread.
 inline void inverse_into(Eigen::MatrixXd &P, Eigen::MatrixXd &A) {
   const Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>> lu(A);
-  P = lu.inverse();
+  const Eigen::Index N = A.rows();
+  const int threads = ovinta::parallel::threads();
+  if (threads <= 1 || N < 96) {
+    P = lu.inverse();
+    return;
+  }
+  P.resize(N, N);
+  P = lu.permutationP() * Eigen::MatrixXd::Identity(N, N);
+  // Blocks of a multiple of 8 columns, a few per thread.
+  Eigen::Index width = (N + 2 * threads - 1) / (2 * threads);
+  width = std::max<Eigen::Index>(16, (width + 7) / 8 * 8);
+  const Eigen::Index blocks = (N + width - 1) / width;
+  const auto &LU = lu.matrixLU();
+  ovinta::parallel::for_each(blocks, [&](Eigen::Index b) {
+    const Eigen::Index first = b * width;
+    auto columns = P.middleCols(first, std::min(width, N - first));
+    LU.triangularView<Eigen::UnitLower>().solveInPlace(columns);
+    LU.triangularView<Eigen::Upper>().solveInPlace(columns);
+  });
 }
 
 inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
