@@ -13,20 +13,25 @@
 // which is the one a plain loop would have stopped at: items below it are
 // always computed, items above it are skipped once it is known.
 //
-// The threads are started per call and joined before it returns; no state
-// survives a call. The calling thread works on items too.
+// The calling thread works on items too; the helper threads are kept in a
+// pool for the life of the process (see Pool). No result or state of one
+// call survives it.
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <Eigen/Core>
 
@@ -87,6 +92,94 @@ class ThreadCountScope {
   int previous_;
 };
 
+// Helper threads kept for the life of the process: started on first use,
+// then woken for each parallel loop instead of being started anew (which
+// costs tens of microseconds per thread). One loop uses them at a time; a
+// loop that finds them busy (a call from another thread at the same time)
+// starts threads of its own. After a fork the child starts a pool of its own
+// and never touches the parent's.
+class Pool {
+ public:
+  // Runs work(w) for w = 1 .. helpers on pool threads and work(0) on the
+  // calling thread, and returns when all have returned; false (nothing run)
+  // when the pool is busy or has no threads to offer.
+  static bool run(int helpers, const std::function<void(int)> &work) {
+    State *state = current();
+    std::unique_lock<std::mutex> busy(state->busy, std::try_to_lock);
+    if (!busy.owns_lock()) return false;
+    const int available = state->grow(helpers);
+    if (available < helpers) return false;
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->job = &work;
+      state->wanted = helpers;
+      state->remaining = helpers;
+      ++state->generation;
+    }
+    state->wake.notify_all();
+    work(0);
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->done.wait(lock, [state] { return state->remaining == 0; });
+    state->job = nullptr;
+    return true;
+  }
+
+ private:
+  struct State {
+    std::mutex busy;   // held by the loop that uses the pool
+    std::mutex mutex;  // guards the fields below
+    std::condition_variable wake, done;
+    const std::function<void(int)> *job = nullptr;
+    unsigned long generation = 0;
+    int wanted = 0, remaining = 0, started = 0;
+
+    // Starts helper threads until there are `helpers` of them (as far as the
+    // system allows); returns how many there are. Called with `busy` held.
+    int grow(int helpers) {
+      while (started < helpers) {
+        try {
+          std::thread(&State::serve, this, started + 1).detach();
+        } catch (const std::system_error &) {
+          break;
+        }
+        ++started;
+      }
+      return started;
+    }
+
+    void serve(int id) {
+      unsigned long seen = 0;
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        wake.wait(lock, [&] { return generation != seen && id <= wanted; });
+        seen = generation;
+        const std::function<void(int)> *work = job;
+        lock.unlock();
+        (*work)(id);
+        lock.lock();
+        if (--remaining == 0) done.notify_one();
+      }
+    }
+  };
+
+  // The pool of this process (a new one in a forked child). Never freed:
+  // its threads wait on it until the process ends.
+  static State *current() {
+    static std::atomic<State *> state{nullptr};
+    static std::atomic<long> owner{0};
+    const long pid = static_cast<long>(::getpid());
+    State *s = state.load(std::memory_order_acquire);
+    if (s != nullptr && owner.load(std::memory_order_acquire) == pid) return s;
+    State *fresh = new State;
+    if (state.compare_exchange_strong(s, fresh, std::memory_order_acq_rel)) {
+      owner.store(pid, std::memory_order_release);
+      return fresh;
+    }
+    delete fresh;
+    return s;  // another thread installed one just now
+  }
+};
+
 // Calls item(worker, i) for i = 0 .. n-1, in rising order on the calling
 // thread when one thread is asked for (or n < 2), otherwise spread over the
 // threads. `worker` numbers the thread that runs the item, from 0 (the
@@ -132,17 +225,19 @@ void for_each_worker(Index n, Item &&item, Index grain = 1) {
     }
   };
 
-  std::vector<std::thread> helpers;
-  helpers.reserve(static_cast<std::size_t>(wanted - 1));
-  for (Index t = 1; t < wanted; ++t) {
-    try {
-      helpers.emplace_back(work, static_cast<int>(t));
-    } catch (const std::system_error &) {
-      break;  // no more threads to be had: the ones started and the caller do it all
+  if (!Pool::run(static_cast<int>(wanted - 1), std::function<void(int)>(work))) {
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(wanted - 1));
+    for (Index t = 1; t < wanted; ++t) {
+      try {
+        helpers.emplace_back(work, static_cast<int>(t));
+      } catch (const std::system_error &) {
+        break;  // no more threads to be had: the ones started and the caller do it all
+      }
     }
+    work(0);
+    for (std::thread &helper : helpers) helper.join();
   }
-  work(0);
-  for (std::thread &helper : helpers) helper.join();
   if (error) std::rethrow_exception(error);
 }
 
