@@ -259,3 +259,36 @@ def test_a_walk_over_ordered_queries_finds_the_brackets_of_single_queries(leaf):
     walked = f.f_X(x_Y, y_Y, x_X)
     for x, value in zip(x_X, walked):
         assert np.float64(value).tobytes() == np.float64(f.f(x_Y, y_Y, x)).tobytes(), x
+
+
+def test_a_forked_child_computes_with_threads_of_its_own(monkeypatch):
+    # The helper threads of the parent do not exist in a forked child; the
+    # child starts its own and gets the same bytes.
+    import multiprocessing
+    import os
+
+    if "fork" not in multiprocessing.get_all_start_methods():
+        pytest.skip("no fork on this platform")
+    monkeypatch.setenv("OVINTA_NUM_THREADS", "4")
+    call = CASES["photoionization.R_K"](np.random.default_rng(13))
+    expected = as_bytes(call())  # the parent's pool is running now
+    read, write = os.pipe()
+    pid = os.fork()
+    if pid == 0:  # child: report through the pipe, never return into pytest
+        status = 1
+        try:
+            status = 0 if as_bytes(call()) == expected and as_bytes(call()) == expected else 2
+        finally:
+            os.write(write, bytes([status]))
+            os._exit(0)
+    os.close(write)
+    import select
+    import signal
+
+    ready, _, _ = select.select([read], [], [], 60.0)
+    if not ready:
+        os.kill(pid, signal.SIGKILL)
+    report = os.read(read, 1) if ready else b""
+    os.close(read)
+    os.waitpid(pid, 0)
+    assert report == b"\x00", "the child hung or computed other bytes"
