@@ -5,7 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "table_caster.hpp"
+#include "eigen_casters.hpp"
 
 #include "ovinta/transition/collisional_deexcitation.hpp"
 #include "ovinta/transition/collisional_excitation.hpp"

@@ -17,7 +17,7 @@
 #include <pybind11/stl.h>
 
 #include "spine.hpp"
-#include "table_caster.hpp"
+#include "eigen_casters.hpp"
 
 namespace ovinta::python::ion {
 

@@ -58,9 +58,13 @@ struct Ion {
     const Index K = g_K.size();
     at_least(function, E, E_K.size(), K);
     pair_lists(function, f, f_vs_T_KK, K);
-    if (K >= 2) pairs.reserve(at(K * (K - 1) / 2));
-    for (Index i = 0; i + 1 < K; ++i)
-      for (Index j = i + 1; j < K; ++j) pairs.emplace_back(f_vs_T_KK[at(i)][at(j)]);
+    // Pairs in the order i < j, row by row; the rows are prepared on the
+    // threads of ovinta::parallel.
+    if (K >= 2) pairs.resize(at(K * (K - 1) / 2));
+    parallel::for_each(K, [&](Index i) {
+      std::size_t p = at(i * (2 * K - i - 1) / 2);  // pairs of the rows above row i
+      for (Index j = i + 1; j < K; ++j) pairs[p++] = Strength(f_vs_T_KK[at(i)][at(j)]);
+    });
   }
 
   Eigen::MatrixXd R_KK(const double &T, const double &N_e, const Eigen::VectorXd &g_K,

@@ -98,7 +98,9 @@ inline std::vector<Eigen::MatrixXd> unattenuated_ZKK(const char *function,
 // The rates at optical depth tau: every pair i < j attenuated, the other
 // cells left 0.
 inline Eigen::MatrixXd attenuate_KK(const Eigen::MatrixXd &R0, const double &tau) {
-  return upward(R0.rows(), [&](Index i, Index j) { return attenuate(R0(i, j), tau); });
+  // exp(-tau) * R for every pair, with exp(-tau) taken once.
+  const double factor = std::exp(-tau);
+  return upward(R0.rows(), [&](Index i, Index j) { return factor * R0(i, j); });
 }
 
 inline std::vector<Eigen::MatrixXd> attenuate_ZKK(const std::vector<Eigen::MatrixXd> &R0,
@@ -155,9 +157,8 @@ inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(
   detail::at_least(function, "tau_X", tau_X.size(), X);
   const detail::LogLog F = detail::spectrum(function, F_lambda_vs_lambda);
   const std::vector<Eigen::MatrixXd> R0 = detail::unattenuated_ZKK(function, g_ZK, E_ZK, A_ZKK, F);
-  std::vector<std::vector<Eigen::MatrixXd>> R;
-  R.reserve(detail::at(X));
-  for (Eigen::Index x = 0; x < X; ++x) R.push_back(detail::attenuate_ZKK(R0, tau_X(x)));
+  std::vector<std::vector<Eigen::MatrixXd>> R(detail::at(X));
+  parallel::for_each(X, [&](Eigen::Index x) { R[detail::at(x)] = detail::attenuate_ZKK(R0, tau_X(x)); });
   return R;
 }
 

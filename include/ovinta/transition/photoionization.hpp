@@ -90,8 +90,10 @@ inline std::vector<Eigen::VectorXd> integrals_ZK(const std::vector<std::vector<T
 }
 
 inline Eigen::VectorXd attenuate(const Eigen::VectorXd &I, const double &tau) {
+  // exp(-tau) * I for every term, with exp(-tau) taken once.
+  const double factor = std::exp(-tau);
   Eigen::VectorXd R(I.size());
-  for (Index i = 0; i < I.size(); ++i) R(i) = attenuate(I(i), tau);
+  for (Index i = 0; i < I.size(); ++i) R(i) = factor * I(i);
   return R;
 }
 
