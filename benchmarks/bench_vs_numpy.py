@@ -14,6 +14,9 @@ synthetic, of the size of the largest ions and spectra:
   pair (57,121 tables) and about 3000 lines;
 - a 329-term, 3-stage element (239 + 89 + 1 terms) for the NLTE step.
 
+Two rows time the conversion of tables alone, in and out of the module,
+against copying the same nested lists of arrays in Python.
+
 The last rows are one NLTE time step of such an element at 100 spatial
 points with all eight processes, from the rates to the populations, once
 serial (OVINTA_NUM_THREADS=1) and once on all cores; the reference of the
@@ -228,6 +231,17 @@ def rows_transition():
         *compare(lambda: tr.collisional_excitation.R_KK(2e4, 1e9, g_K, E_K, f_vs_T_KK),
                  lambda: np_collisional_excitation_R_KK(2e4, 1e9, g_K, E_K, f_vs_T_KK)),
         "numpy transcription")
+
+    # The conversion of the largest ion's tables alone: T above every table,
+    # so that no table is interpolated; the reference copies the same nested
+    # list of arrays in Python.
+    row("tables in: collisional_excitation.R_KK, 57121 tables, no interpolation",
+        *compare(lambda: tr.collisional_excitation.R_KK(1e7, 1e9, g_K, E_K, f_vs_T_KK),
+                 lambda: [[np.array(t) for t in r] for r in f_vs_T_KK]), "Python copy of the lists")
+    h_i = ovinta.element.h_i.f_vs_T_KK()
+    row(f"tables out: element.h_i.f_vs_T_KK ({sum(map(len, h_i))} tables)",
+        *compare(ovinta.element.h_i.f_vs_T_KK, lambda: [[t.copy() for t in r] for r in h_i]),
+        "Python copy of the lists")
 
     R_KK = np.triu(rng.uniform(0.0, 1.0, (239, 239)), 1)
     row("transition.collisional_deexcitation.R_KK (239 terms)",

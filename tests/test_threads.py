@@ -124,8 +124,25 @@ def case_interpolation(rng, leaf, ascending):
     return lambda: getattr(interp, leaf).f_X(x_Y, y_Y, x_X)
 
 
+def case_inverse(rng, N):
+    S = rng.uniform(0.0, 1.0, (N, N)) * 10.0 ** rng.uniform(-3.0, 3.0, (N, N))
+    Q = be.Q_KK(S)
+    return lambda: be.P_KK(Q, 0.37)
+
+
+def case_step(rng):
+    K_Z = [181, 60, 1]
+    R_ij = [np.triu(rng.uniform(0.0, 5.0, (K, K)), 1) for K in K_Z]
+    R_ji = [np.tril(rng.uniform(0.0, 5.0, (K, K)), -1) for K in K_Z]
+    R_ik = [rng.uniform(0.0, 2.0, K) for K in K_Z[:-1]] + [np.zeros(0)]
+    R_ki = [rng.uniform(0.0, 2.0, K) for K in K_Z[:-1]] + [np.zeros(0)]
+    n = [rng.uniform(0.0, 1.0, K) for K in K_Z]
+    return lambda: be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, 2.5)
+
+
 CASES = {
     "balance_equation.n_t_plus_Delta_t_XZK": case_balance,
+    "balance_equation.n_t_plus_Delta_t_ZK": case_step,
     "collisional_excitation.R_XZKK": case_excitation_points,
     "collisional_excitation.R_ZKK": case_excitation_element,
     "collisional_deexcitation.R_XZKK": case_deexcitation_points,
@@ -134,6 +151,8 @@ CASES = {
     "photoionization.R_K": case_photoionization_ion,
     "collisional_ionization.R_XZK": case_collisional_ionization,
 }
+for _N in (97, 150, 203, 329, 420):  # around and above the size where the inverse is split
+    CASES[f"balance_equation.P_KK, N = {_N}"] = lambda rng, N=_N: case_inverse(rng, N)
 for _leaf in ("interp1d_linear", "interp1d_log10x", "interp1d_log10y", "interp1d_log10xy"):
     for _ascending in (True, False):
         CASES[f"{_leaf}.f_X, {'ascending' if _ascending else 'random'} queries"] = (

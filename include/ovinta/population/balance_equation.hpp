@@ -146,15 +146,27 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 //
 // The inverse is the solution of L U P = Perm I, which Eigen's inverse()
 // forms by permuting the identity and solving with L and then with U for all
-// columns at once. The solves treat every column of the right-hand side on
-// its own (their blocking runs along the triangle, the same for any number
-// of columns), so column blocks solved on the threads of ovinta::parallel
-// give the same bits; the factorization itself stays on one thread.
+// columns at once. For a large matrix those solves block along the triangle
+// (their depth blocking, and with it each row's kernel and the order of its
+// sums, depends on N and the L1 cache size only, not on the number of
+// columns), and they treat every column of the right-hand side on its own,
+// in groups of four that start at multiples of four. Column blocks whose
+// widths are multiples of eight (the last one takes the rest), solved on the
+// threads of ovinta::parallel, therefore give the same bits as the solve of
+// all columns at once. Smaller matrices, whose solves are not blocked along
+// the triangle and may block their rows by the number of columns instead,
+// are solved at once; the factorization itself stays on one thread.
+inline bool blocked_along_the_triangle(Eigen::Index N) {
+  // Depth blocking starts above (L1 - 192) / 320 for doubles (with a
+  // margin for other register blockings).
+  return N > static_cast<Eigen::Index>(Eigen::l1CacheSize() / 256) + 16;
+}
+
 inline void inverse_into(Eigen::MatrixXd &P, Eigen::MatrixXd &A) {
   const Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>> lu(A);
   const Eigen::Index N = A.rows();
   const int threads = ovinta::parallel::threads();
-  if (threads <= 1 || N < 96) {
+  if (threads <= 1 || !blocked_along_the_triangle(N)) {
     P = lu.inverse();
     return;
   }
