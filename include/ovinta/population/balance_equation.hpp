@@ -204,20 +204,19 @@ inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) {
   return p;
 }
 
-// Scratch storage of one step: the matrix that holds S, then Q, then
-// I - Q Delta_t and its LU factors, and the transition operator P. The point
-// form hands the same storage to every point, so that the two N x N
-// matrices are not allocated (and their pages not touched for the first
-// time) again at each point; every entry is overwritten before it is read,
-// so nothing of one point reaches the next.
+// Scratch storage of one step: two N x N matrices, the first holding S and
+// then the transition operator P, the second I - Q Delta_t and its LU
+// factors. The point form hands the same storage to every point of a thread,
+// so that the matrices are not allocated (and their pages not touched for
+// the first time) again at each point; every entry is overwritten before it
+// is read, so nothing of one point reaches the next.
 struct Workspace {
   Eigen::MatrixXd A, P;
 };
 
 // S_KK, Q_KK, P_KK and p_t_plus_Delta_t_K in a row, with the same arithmetic
-// as the separate functions: S becomes Q in its own storage (the row sums are
-// taken first, then the matrix is transposed and its diagonal replaced), and
-// Q becomes I - Q Delta_t entry by entry.
+// as the separate functions: the row sums of S are taken first, then
+// I - Q Delta_t is formed from S entry by entry.
 inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen::VectorXd> &n_ZK,
                                                         const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
                                                         const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
@@ -225,14 +224,28 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
                                                         const std::vector<Eigen::VectorXd> &R_ki_ZK,
                                                         const double &Delta_t, Workspace &w) {
   const Eigen::VectorXd p = p_K(n_ZK);
-  Eigen::MatrixXd &A = w.A;
-  S_into(A, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
-  const Eigen::VectorXd row_sum = row_sums(A);
-  A.transposeInPlace();
-  for (Eigen::Index i = 0; i < A.rows(); ++i) A(i, i) = -(row_sum(i) - A(i, i));
-  A = Eigen::MatrixXd::Identity(A.rows(), A.cols()) - A * Delta_t;
-  inverse_into(w.P, A);
-  const Eigen::VectorXd p_next = w.P * p;
+  Eigen::MatrixXd &S = w.A;
+  S_into(S, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  const Eigen::VectorXd row_sum = row_sums(S);
+  // I - Q Delta_t in one pass over S, in tiles: entry (i, j) is
+  // identity(i, j) - Q(i, j) * Delta_t with Q(i, j) = S(j, i) off the
+  // diagonal and Q(i, i) = -(row_sum(i) - S(i, i)), the values that Q_KK and
+  // P_KK form one after the other.
+  const Eigen::Index N = S.rows();
+  Eigen::MatrixXd &M = w.P;
+  M.resize(N, N);
+  const Eigen::Index tile = 32;
+  for (Eigen::Index j0 = 0; j0 < N; j0 += tile)
+    for (Eigen::Index i0 = 0; i0 < N; i0 += tile) {
+      const Eigen::Index j1 = std::min(N, j0 + tile), i1 = std::min(N, i0 + tile);
+      for (Eigen::Index j = j0; j < j1; ++j)
+        for (Eigen::Index i = i0; i < i1; ++i) {
+          const double q = i == j ? -(row_sum(i) - S(i, i)) : S(j, i);
+          M(i, j) = (i == j ? 1.0 : 0.0) - q * Delta_t;
+        }
+    }
+  inverse_into(w.A, M);  // the transition operator P, in the storage S had
+  const Eigen::VectorXd p_next = w.A * p;
   std::vector<Eigen::VectorXd> n;
   n.reserve(n_ZK.size());
   Eigen::Index o = 0;
