@@ -5,7 +5,9 @@ Every row times one call of an ovinta function (conversion of the arguments
 from Python and of the result back included) and one call of a vectorised
 numpy transcription of the same formulas on the same arguments, takes the
 best of several repeats of each, interleaved, and prints both times and their
-ratio (reference / ovinta: above 1 means ovinta is faster). The data are
+ratio (reference / ovinta: above 1 means ovinta is faster), once with the
+default thread count (OVINTA_NUM_THREADS unset: all cores) and once on one
+thread. The data are
 synthetic, of the size of the largest ions and spectra:
 
 - a 3041-column spectrum;
@@ -53,22 +55,41 @@ def timed(function):
     return time.perf_counter() - start
 
 
+def serially(function):
+    """`function` run with OVINTA_NUM_THREADS=1 (the plain loops)."""
+    def run():
+        saved = os.environ.get("OVINTA_NUM_THREADS")
+        os.environ["OVINTA_NUM_THREADS"] = "1"
+        try:
+            function()
+        finally:
+            if saved is None:
+                del os.environ["OVINTA_NUM_THREADS"]
+            else:
+                os.environ["OVINTA_NUM_THREADS"] = saved
+    return run
+
+
 def compare(ours, reference, repeat=REPEAT):
-    """Best times of both, measured alternately in the same run."""
-    t_ours, t_ref = float("inf"), float("inf")
+    """Best times of ovinta (default threads), ovinta on one thread and the
+    reference, measured alternately in the same run."""
+    t_ours, t_one, t_ref = float("inf"), float("inf"), float("inf")
+    one = serially(ours)
     for _ in range(repeat):
         t_ours = min(t_ours, timed(ours))
+        t_one = min(t_one, timed(one))
         t_ref = min(t_ref, timed(reference))
-    return t_ours, t_ref
+    return t_ours, t_ref, t_one
 
 
 ROWS = []
 
 
-def row(name, t_ours, t_ref, reference):
-    ROWS.append((name, t_ours, t_ref, reference))
-    print(f"{name:58s} {t_ours * 1e3:10.2f} ms {t_ref * 1e3:10.2f} ms {t_ref / t_ours:7.2f}  {reference}",
-          flush=True)
+def row(name, t_ours, t_ref, t_one, reference):
+    ROWS.append((name, t_ours, t_ref, t_one, reference))
+    one = f"{t_one * 1e3:10.2f} ms {t_ref / t_one:6.2f}" if t_one is not None else f"{'':13s} {'':6s}"
+    print(f"| {name:66s} | {t_ours * 1e3:9.2f} ms | {t_ref * 1e3:9.2f} ms | {t_ref / t_ours:6.2f} "
+          f"| {one} | {reference} |", flush=True)
 
 
 # ------------------------------------------------------------------ data
@@ -266,11 +287,15 @@ def rows_math():
     x_Y = np.sort(rng.uniform(0.0, 1e3, 3000))
     y_Y = rng.uniform(1.0, 2.0, 3000)
     x_X = np.sort(rng.uniform(0.0, 1e3, 100000))
-    row("math.interp1d_linear.f_X (3000 samples, 1e5 queries)",
+    row("math.interp1d_linear.f_X (3000 samples, 1e5 ascending queries)",
         *compare(lambda: ovinta.math.interp1d_linear.f_X(x_Y, y_Y, x_X),
                  lambda: np.interp(x_X, x_Y, y_Y, left=0.0, right=0.0)), "numpy.interp")
+    x_R = rng.uniform(0.0, 1e3, 100000)
+    row("math.interp1d_linear.f_X (3000 samples, 1e5 random queries)",
+        *compare(lambda: ovinta.math.interp1d_linear.f_X(x_Y, y_Y, x_R),
+                 lambda: np.interp(x_R, x_Y, y_Y, left=0.0, right=0.0)), "numpy.interp")
     lx, ly = np.log10(x_Y), np.log10(y_Y)
-    row("math.interp1d_log10xy.f_X (3000 samples, 1e5 queries)",
+    row("math.interp1d_log10xy.f_X (3000 samples, 1e5 ascending queries)",
         *compare(lambda: ovinta.math.interp1d_log10xy.f_X(x_Y, y_Y, x_X),
                  lambda: np_loglog(np.log10(x_Y), np.log10(y_Y), np.log10(x_X), 1.0)),
         "numpy transcription")
@@ -355,16 +380,18 @@ def end_to_end(X=100):
     t_serial = min(timed(with_threads(1)) for _ in range(repeat))
     t_two = min(timed(with_threads(2)) for _ in range(repeat))
     t_all = min(timed(with_threads(cores)) for _ in range(repeat))
-    row(f"end to end: NLTE step, 8 processes, N = {sum(K_Z)}, {X} points, serial", t_serial, t_serial,
-        "itself")
-    row(f"end to end, 2 threads", t_two, t_serial, "serial")
-    row(f"end to end, {cores} threads", t_all, t_serial, "serial")
+    row(f"end to end: NLTE step, 8 processes, N = {sum(K_Z)}, {X} points, 1 thread", t_serial, t_serial,
+        None, "itself")
+    row("end to end, 2 threads", t_two, t_serial, None, "the 1-thread row")
+    row(f"end to end, {cores} threads", t_all, t_serial, None, "the 1-thread row")
 
 
 def main():
     print(f"machine: {platform.machine()}, {platform.processor() or platform.platform()}, "
           f"{os.cpu_count()} cores; Python {platform.python_version()}, numpy {np.__version__}")
-    print(f"{'workload':58s} {'ovinta':>13s} {'reference':>13s} {'ratio':>7s}  reference")
+    print(f"| {'workload':66s} | {'ovinta':>12s} | {'reference':>12s} | {'ratio':>6s} "
+          f"| {'1 thread':>13s} {'ratio':>6s} | reference |")
+    print(f"|{'-' * 68}|{'-' * 14}:|{'-' * 14}:|{'-' * 7}:|{'-' * 21}:|---|")
     rows_transition()
     rows_math()
     rows_population()

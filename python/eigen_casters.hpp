@@ -137,11 +137,18 @@ struct direct_matrix_caster {
   // A new Fortran-ordered float64 array of the matrix's shape owning a copy
   // of its data.
   static handle new_array(const Type &src, bool writeable) {
-    array_t<double, array::f_style> a({static_cast<ssize_t>(src.rows()), static_cast<ssize_t>(src.cols())});
+    auto &api = npy_api::get();
+    PyObject *descr = api.PyArray_DescrFromType_(npy_api::NPY_DOUBLE_);  // stolen below
+    if (descr == nullptr) throw error_already_set();
+    const Py_intptr_t shape[2] = {static_cast<Py_intptr_t>(src.rows()),
+                                  static_cast<Py_intptr_t>(src.cols())};
+    PyObject *a = api.PyArray_NewFromDescr_(api.PyArray_Type_, descr, 2, shape, nullptr, nullptr,
+                                            npy_api::NPY_ARRAY_F_CONTIGUOUS_, nullptr);
+    if (a == nullptr) throw error_already_set();
     if (src.size() > 0)
-      std::memcpy(a.mutable_data(), src.data(), static_cast<std::size_t>(src.size()) * sizeof(double));
-    if (!writeable) array_proxy(a.ptr())->flags &= ~npy_api::NPY_ARRAY_WRITEABLE_;
-    return a.release();
+      std::memcpy(array_proxy(a)->data, src.data(), static_cast<std::size_t>(src.size()) * sizeof(double));
+    if (!writeable) array_proxy(a)->flags &= ~npy_api::NPY_ARRAY_WRITEABLE_;
+    return a;
   }
 
   template <typename CType>
