@@ -17,6 +17,14 @@ interp = ovinta.math
 THREADS = ["1", "2", "3", "4", "7"]
 
 
+def same_number(a, b):
+    """Equal bits, or both NaN: which NaN a product of two NaNs gives (sign,
+    payload) is left to the compiler's choice of operand order, so two code
+    paths that compute the same expression may differ there."""
+    a, b = np.float64(a), np.float64(b)
+    return a.tobytes() == b.tobytes() or (np.isnan(a) and np.isnan(b))
+
+
 def as_bytes(result):
     """Every number of a (nested) result, as bytes, with its shape."""
     if isinstance(result, list):
@@ -229,7 +237,7 @@ def test_photoexcitation_pairs_without_emission_equal_the_single_line(label, F):
         for i in range(K):
             for j in range(i + 1, K):
                 single = tr.photoexcitation_lorentz.R_ij(g_K[i], g_K[j], E_K[j] - E_K[i], A_KK[j, i], F, tau)
-                assert np.float64(R[i, j]).tobytes() == np.float64(single).tobytes(), (i, j, tau)
+                assert same_number(R[i, j], single), (i, j, tau)
 
 
 def odd_strength_tables():
@@ -258,11 +266,13 @@ def test_collisional_excitation_at_one_temperature_equals_the_point_form(T):
     one = tr.collisional_excitation.R_KK(T, 1e8, g_K, E_K, f_vs_T_KK)
     element = tr.collisional_excitation.R_ZKK(T, 1e8, [g_K], [E_K], [f_vs_T_KK])
     points = tr.collisional_excitation.R_XZKK(np.array([T]), np.array([1e8]), [g_K], [E_K], [f_vs_T_KK])
-    assert as_bytes(one) == as_bytes(element[0]) == as_bytes(points[0][0])
     for i in range(K):
-        for j in range(i + 1, K):
-            single = tr.collisional_excitation.R_ij(T, 1e8, g_K[i], E_K[j] - E_K[i], f_vs_T_KK[i][j])
-            assert np.float64(one[i, j]).tobytes() == np.float64(single).tobytes()
+        for j in range(K):
+            assert same_number(one[i, j], element[0][i, j])
+            assert same_number(one[i, j], points[0][0][i, j])
+            if i < j:
+                single = tr.collisional_excitation.R_ij(T, 1e8, g_K[i], E_K[j] - E_K[i], f_vs_T_KK[i][j])
+                assert same_number(one[i, j], single)
 
 
 @pytest.mark.parametrize("leaf", ["interp1d_linear", "interp1d_log10x", "interp1d_log10y",
@@ -277,7 +287,7 @@ def test_a_walk_over_ordered_queries_finds_the_brackets_of_single_queries(leaf):
     f = getattr(interp, leaf)
     walked = f.f_X(x_Y, y_Y, x_X)
     for x, value in zip(x_X, walked):
-        assert np.float64(value).tobytes() == np.float64(f.f(x_Y, y_Y, x)).tobytes(), x
+        assert same_number(value, f.f(x_Y, y_Y, x)), x
 
 
 def test_a_forked_child_computes_with_threads_of_its_own(monkeypatch):

@@ -111,7 +111,7 @@ Index count_not_above(Index n, const XA &X, double x) {
 // last step. Costs O(log distance), so a walk over ascending or descending
 // queries visits every sample about once.
 template <class XA>
-Index count_not_above_from(Index n, const XA &X, double x, Index p) {
+EIGEN_STRONG_INLINE Index count_not_above_from(Index n, const XA &X, double x, Index p) {
   if (p < 0) p = 0;
   if (p > n) p = n;
   Index lo, hi;  // the count lies in [lo, hi]; X(hi) > x unless hi == n
@@ -151,7 +151,7 @@ Index count_not_above_from(Index n, const XA &X, double x, Index p) {
 // The nearest-sample index for ascending abscissae and a finite query, from
 // p, the number of samples <= x. n >= 1.
 template <class XA>
-Index nearest_from_count(Index n, const XA &X, double x, Index p) {
+EIGEN_STRONG_INLINE Index nearest_from_count(Index n, const XA &X, double x, Index p) {
   if (p == 0) return 0;  // every sample lies above x: differences rise from index 0
   const double below = std::fabs(X(p - 1) - x);
   if (p < n && std::fabs(X(p) - x) < below) return p;
@@ -192,7 +192,7 @@ struct Cursor {
 // Nearest-sample index: bisection (or a walk from `cursor`) where it is
 // exact, the scan elsewhere.
 template <class XA>
-Index nearest(Index n, const XA &X, double x, bool sorted, Cursor *cursor = nullptr) {
+EIGEN_STRONG_INLINE Index nearest(Index n, const XA &X, double x, bool sorted, Cursor *cursor = nullptr) {
   if (sorted && std::isfinite(x)) {
     if (cursor == nullptr) return nearest_sorted(n, X, x);
     const Index p = cursor->p < 0 ? count_not_above(n, X, x)
@@ -207,7 +207,7 @@ Index nearest(Index n, const XA &X, double x, bool sorted, Cursor *cursor = null
 // [i, i+1] (0 <= i <= n-2) at a non-NaN query, with the handling of
 // degenerate samples described above.
 template <class XA, class YA>
-double line(Index n, const XA &X, const YA &Y, Index i, double x) {
+EIGEN_STRONG_INLINE double line(Index n, const XA &X, const YA &Y, Index i, double x) {
   const double x0 = X(i);
   const double x1 = X(i + 1);
   if (x0 == x1) {
@@ -233,7 +233,7 @@ double line(Index n, const XA &X, const YA &Y, Index i, double x) {
 // `cursor`, when given, carries the search position from one query to the
 // next (see `Cursor`).
 template <class XA, class YA>
-double core(Index n, const XA &X, const YA &Y, double x, bool sorted, Cursor *cursor = nullptr) {
+EIGEN_STRONG_INLINE double core(Index n, const XA &X, const YA &Y, double x, bool sorted, Cursor *cursor = nullptr) {
   if (x < X(0) || x > X(n - 1)) return 0.0;  // range test, both bounds inclusive
   if (x == X(n - 1)) return Y(n - 1);        // last sample
   if (std::isnan(x)) return x;               // NaN query: NaN (any number of samples)
