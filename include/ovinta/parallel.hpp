@@ -31,7 +31,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <Eigen/Core>
 
@@ -167,7 +171,11 @@ class Pool {
   static State *current() {
     static std::atomic<State *> state{nullptr};
     static std::atomic<long> owner{0};
+#ifdef _WIN32
+    const long pid = static_cast<long>(::_getpid());
+#else
     const long pid = static_cast<long>(::getpid());
+#endif
     State *s = state.load(std::memory_order_acquire);
     if (s != nullptr && owner.load(std::memory_order_acquire) == pid) return s;
     State *fresh = new State;
