@@ -26,7 +26,10 @@ threaded row is the serial row.
 
 BLAS runs single-threaded (set before numpy is imported).
 
-    PYTHONPATH=build/dev python benchmarks/bench_vs_numpy.py [--quick]
+    PYTHONPATH=build/dev python benchmarks/bench_vs_numpy.py [--quick] [--no-end-to-end]
+
+--quick repeats fewer times; --no-end-to-end leaves out the end-to-end rows
+(about 10 s). The output is a Markdown table.
 """
 
 import os
