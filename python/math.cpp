@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include "binders.hpp"
+#include "threads.hpp"
 #include "ovinta/math/cauchy_lorentz_distribution.hpp"
 #include "ovinta/math/interp1d_linear.hpp"
 #include "ovinta/math/interp1d_log10x.hpp"
@@ -39,7 +40,8 @@ template <double (*f)(const Eigen::VectorXd &, const Eigen::VectorXd &, const do
                                  const Eigen::VectorXd &)>
 void bind_linear_form(py::module_ &m) {
   m.def("f", f, linear_f_doc, py::arg("x_Y"), py::arg("y_Y"), py::arg("x"));
-  m.def("f_X", f_X, linear_f_X_doc, py::arg("x_Y"), py::arg("y_Y"), py::arg("x_X"));
+  m.def("f_X", f_X, linear_f_X_doc, py::arg("x_Y"), py::arg("y_Y"), py::arg("x_X"),
+        py::call_guard<on_threads>());
 }
 
 }  // namespace

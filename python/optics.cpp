@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "eigen_casters.hpp"
+
 #include "binders.hpp"
 #include "ovinta/optics/absorption_coefficient.hpp"
 #include "ovinta/optics/doppler_line_width.hpp"

@@ -5,7 +5,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "eigen_casters.hpp"
+
 #include "binders.hpp"
+#include "threads.hpp"
 #include "ovinta/population/balance_equation.hpp"
 #include "ovinta/population/boltzmann_distribution.hpp"
 #include "ovinta/population/saha_ionization_equation.hpp"
@@ -25,7 +28,7 @@ void bind_balance_equation(py::module_ &m) {
         "Calculates single transition operator using transition rates matrix.\n\n:param Q_KK: "
         "Transition rates matrix in s-1.\n:param Delta_t: Time difference in s.\n:return: Transition "
         "operator in s-1.\n",
-        py::arg("Q_KK"), py::arg("Delta_t"));
+        py::arg("Q_KK"), py::arg("Delta_t"), py::call_guard<on_threads>());
   m.def("p_t_plus_Delta_t_K", &be::p_t_plus_Delta_t_K,
         "Calculates current electrons populations single vector using previous\nelectrons populations "
         "single vector and single transition operator P.\n\n:param p_K: Previous electrons population "
@@ -49,7 +52,7 @@ void bind_balance_equation(py::module_ &m) {
         "rates in s-1.\n:param R_ki_ZK: Recombination transitions rates in s-1.\n:param Delta_t: Time "
         "difference in s.\n:return: Electrons population in 1.\n",
         py::arg("n_ZK"), py::arg("R_ij_ZKK"), py::arg("R_ji_ZKK"), py::arg("R_ik_ZK"),
-        py::arg("R_ki_ZK"), py::arg("Delta_t"));
+        py::arg("R_ki_ZK"), py::arg("Delta_t"), py::call_guard<on_threads>());
   m.def("n_t_plus_Delta_t_XZK", &be::n_t_plus_Delta_t_XZK,
         "Calculates NLTE electrons population using balance equation across all\nspatial "
         "points.\n\n:param x_X: Any vector with shape corresponding to spatial points.\n:param "
@@ -58,7 +61,7 @@ void bind_balance_equation(py::module_ &m) {
         "transitions rates.\n:param R_ki_XZK: Recombination transitions rates.\n:param Delta_t: Time "
         "difference in s.\n:return: Electrons population in 1.\n",
         py::arg("x_X"), py::arg("n_t_XZK"), py::arg("R_ij_XZKK"), py::arg("R_ji_XZKK"),
-        py::arg("R_ik_XZK"), py::arg("R_ki_XZK"), py::arg("Delta_t"));
+        py::arg("R_ik_XZK"), py::arg("R_ki_XZK"), py::arg("Delta_t"), py::call_guard<on_threads>());
 }
 
 void bind_boltzmann_distribution(py::module_ &m) {

@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "eigen_casters.hpp"
+
 #include "binders.hpp"
 #include "ovinta/thermodynamics/cooling_function.hpp"
 #include "ovinta/thermodynamics/cooling_rate.hpp"

@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "eigen_casters.hpp"
+
 #include "ovinta/transition/collisional_deexcitation.hpp"
 #include "ovinta/transition/collisional_excitation.hpp"
 #include "ovinta/transition/collisional_ionization.hpp"
@@ -15,6 +17,7 @@
 #include "ovinta/transition/three_body_recombination.hpp"
 
 #include "binders.hpp"
+#include "threads.hpp"
 
 namespace py = pybind11;
 
@@ -45,7 +48,7 @@ void bind_collisional_deexcitation(py::module_ &m) {
         ":param E_K: Energies in eV.\n"
         "Must be sorted in ascending order!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("T"), py::arg("R_KK"), py::arg("g_K"), py::arg("E_K"));
+        py::arg("T"), py::arg("R_KK"), py::arg("g_K"), py::arg("E_K"), py::call_guard<on_threads>());
   m.def("R_ZKK", &ovinta::transition::collisional_deexcitation::R_ZKK,
         "Collisional deexcitation transitions rates from LTE (using Boltzmann\n"
         "distribution).\n"
@@ -57,7 +60,7 @@ void bind_collisional_deexcitation(py::module_ &m) {
         ":param E_ZK: Energies in eV.\n"
         "Must be sorted in ascending order per element!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("T"), py::arg("R_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("T"), py::arg("R_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
   m.def("R_XZKK", &ovinta::transition::collisional_deexcitation::R_XZKK,
         "Collisional deexcitation transitions rates from LTE (using Boltzmann\n"
         "distribution).\n"
@@ -69,7 +72,7 @@ void bind_collisional_deexcitation(py::module_ &m) {
         ":param E_ZK: Energies in eV.\n"
         "Must be sorted in ascending order per element!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("T_X"), py::arg("R_XZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("T_X"), py::arg("R_XZKK"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
 }
 
 void bind_collisional_excitation(py::module_ &m) {
@@ -105,7 +108,7 @@ void bind_collisional_excitation(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         "Must be sorted in ascending order over energies!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("T"), py::arg("N_e"), py::arg("g_K"), py::arg("E_K"), py::arg("f_vs_T_KK"));
+        py::arg("T"), py::arg("N_e"), py::arg("g_K"), py::arg("E_K"), py::arg("f_vs_T_KK"), py::call_guard<on_threads>());
   m.def("R_ZKK", &ovinta::transition::collisional_excitation::R_ZKK,
         "Collisional excitation transitions rates using Regemorter formula.\n"
         "\n"
@@ -121,7 +124,7 @@ void bind_collisional_excitation(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         "Must be sorted in ascending order over energies!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("T"), py::arg("N_e"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"));
+        py::arg("T"), py::arg("N_e"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"), py::call_guard<on_threads>());
   m.def("R_XZKK", &ovinta::transition::collisional_excitation::R_XZKK,
         "Collisional excitation transitions rates using Regemorter formula.\n"
         "\n"
@@ -137,7 +140,7 @@ void bind_collisional_excitation(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         "Must be sorted in ascending order over energies!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("T_X"), py::arg("N_e_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"));
+        py::arg("T_X"), py::arg("N_e_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"), py::call_guard<on_threads>());
 }
 
 void bind_collisional_ionization(py::module_ &m) {
@@ -175,7 +178,7 @@ void bind_collisional_ionization(py::module_ &m) {
         ":param v_K: Velocities corresponding to line centers in km s-1.\n"
         ":param N_e: Electrons number density in cm-3.\n"
         ":return: Transition rates in s-1.\n",
-        py::arg("sigma_vs_v_K"), py::arg("f_vs_v"), py::arg("v_K"), py::arg("N_e"));
+        py::arg("sigma_vs_v_K"), py::arg("f_vs_v"), py::arg("v_K"), py::arg("N_e"), py::call_guard<on_threads>());
   m.def("R_ZK", &ovinta::transition::collisional_ionization::R_ZK,
         "Collisional ionization transition rate.\n"
         "\n"
@@ -192,7 +195,7 @@ void bind_collisional_ionization(py::module_ &m) {
         ":param v_ZK: Velocities corresponding to line centers in km s-1.\n"
         ":param N_e: Electrons number density in cm-3.\n"
         ":return: Transition rates in s-1.\n",
-        py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e"));
+        py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e"), py::call_guard<on_threads>());
   m.def("R_XZK", &ovinta::transition::collisional_ionization::R_XZK,
         "Collisional ionization transition rate.\n"
         "\n"
@@ -209,7 +212,7 @@ void bind_collisional_ionization(py::module_ &m) {
         ":param v_ZK: Velocities corresponding to line centers in km s-1.\n"
         ":param N_e_X: Electrons number densities in cm-3.\n"
         ":return: Transition rates in s-1.\n",
-        py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e_X"));
+        py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e_X"), py::call_guard<on_threads>());
 }
 
 void bind_photoexcitation_lorentz(py::module_ &m) {
@@ -244,7 +247,7 @@ void bind_photoexcitation_lorentz(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         ":param tau: Optical depth in 1.\n"
         ":return: Transition rate in s-1.\n",
-        py::arg("g_K"), py::arg("E_K"), py::arg("A_KK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        py::arg("g_K"), py::arg("E_K"), py::arg("A_KK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"), py::call_guard<on_threads>());
   m.def("R_ZKK", &ovinta::transition::photoexcitation_lorentz::R_ZKK,
         "Photoexcitation transition rates using Lorentz line shape.\n"
         "\n"
@@ -261,7 +264,7 @@ void bind_photoexcitation_lorentz(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         ":param tau: Optical depth in 1.\n"
         ":return: Transition rate in s-1.\n",
-        py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"), py::call_guard<on_threads>());
   m.def("R_XZKK", &ovinta::transition::photoexcitation_lorentz::R_XZKK,
         "Photoexcitation transition rates using Lorentz line shape.\n"
         "\n"
@@ -279,7 +282,7 @@ void bind_photoexcitation_lorentz(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         ":param tau_X: Optical depth in 1.\n"
         ":return: Transition rate in s-1.\n",
-        py::arg("x_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"), py::arg("tau_X"));
+        py::arg("x_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"), py::arg("tau_X"), py::call_guard<on_threads>());
 }
 
 void bind_photoionization(py::module_ &m) {
@@ -313,7 +316,7 @@ void bind_photoionization(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         ":param tau: Optical depth in 1.\n"
         ":return: Transition rate in s-1.\n",
-        py::arg("sigma_vs_nu_K"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        py::arg("sigma_vs_nu_K"), py::arg("F_lambda_vs_lambda"), py::arg("tau"), py::call_guard<on_threads>());
   m.def("R_ZK", &ovinta::transition::photoionization::R_ZK,
         "Photoionization transition rates.\n"
         "\n"
@@ -328,7 +331,7 @@ void bind_photoionization(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         ":param tau: Optical depth in 1.\n"
         ":return: Transition rate in s-1.\n",
-        py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"), py::call_guard<on_threads>());
   m.def("R_XZK", &ovinta::transition::photoionization::R_XZK,
         "Photoionization transition rates.\n"
         "\n"
@@ -344,7 +347,7 @@ void bind_photoionization(py::module_ &m) {
         "Axis 1: Bivariate pair index (column).\n"
         ":param tau_X: Optical depth in 1.\n"
         ":return: Transition rate in s-1.\n",
-        py::arg("x_X"), py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau_X"));
+        py::arg("x_X"), py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau_X"), py::call_guard<on_threads>());
 }
 
 void bind_radiative_recombination(py::module_ &m) {
@@ -358,7 +361,7 @@ void bind_radiative_recombination(py::module_ &m) {
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
         ":return: Transition rates in s-1.\n",
-        py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
   m.def("R_XZK", &ovinta::transition::radiative_recombination::R_XZK,
         "Radiative recombination transition rates calculation using LTE.\n"
         "\n"
@@ -368,7 +371,7 @@ void bind_radiative_recombination(py::module_ &m) {
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
         ":return: Transition rates in s-1.\n",
-        py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
 }
 
 void bind_spontaneous_emission(py::module_ &m) {
@@ -392,7 +395,7 @@ void bind_spontaneous_emission(py::module_ &m) {
         ":param E_K: Energies in eV.\n"
         "Must be sorted in ascending order!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("f_KK"), py::arg("g_K"), py::arg("E_K"));
+        py::arg("f_KK"), py::arg("g_K"), py::arg("E_K"), py::call_guard<on_threads>());
   m.def("R_ZKK", &ovinta::transition::spontaneous_emission::R_ZKK,
         "Spontaneous emission transitions rates using oscillator strengths.\n"
         "\n"
@@ -403,7 +406,7 @@ void bind_spontaneous_emission(py::module_ &m) {
         ":param E_ZK: Energies in eV.\n"
         "Must be sorted in ascending order per element!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
   m.def("R_XZKK", &ovinta::transition::spontaneous_emission::R_XZKK,
         "Spontaneous emission transitions rates using oscillator strengths.\n"
         "\n"
@@ -415,7 +418,7 @@ void bind_spontaneous_emission(py::module_ &m) {
         ":param E_ZK: Energies in eV.\n"
         "Must be sorted in ascending order per element!\n"
         ":return: Transitions rates in s-1.\n",
-        py::arg("x_X"), py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("x_X"), py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
 }
 
 void bind_three_body_recombination(py::module_ &m) {
@@ -429,7 +432,7 @@ void bind_three_body_recombination(py::module_ &m) {
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
         ":return: Transition rates in s-1.\n",
-        py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
   m.def("R_XZK", &ovinta::transition::three_body_recombination::R_XZK,
         "Three-body recombination transition rates calculation using LTE.\n"
         "\n"
@@ -439,7 +442,7 @@ void bind_three_body_recombination(py::module_ &m) {
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
         ":return: Transition rates in s-1.\n",
-        py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
 }
 
 }  // namespace ovinta::python

@@ -17,6 +17,7 @@
 #include <pybind11/stl.h>
 
 #include "spine.hpp"
+#include "eigen_casters.hpp"
 
 namespace ovinta::python::ion {
 

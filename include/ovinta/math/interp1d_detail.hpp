@@ -38,6 +38,7 @@
 //   recedes to minus infinity. Otherwise the NaN stays (NaN or negative data).
 // - a NaN query gives NaN, also with a single sample.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -45,6 +46,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 
 namespace ovinta::math::interp1d_detail {
 
@@ -91,19 +93,65 @@ Index nearest_scan(Index n, const XA &X, double x) {
   return k;
 }
 
-// The same index for ascending abscissae (see `ascending`) and a finite
-// query, by bisection. n >= 1.
+// Number of samples <= x (the first index p with X(p) > x, or n), for
+// ascending abscissae (see `ascending`), by a branch-free bisection. n >= 1.
 template <class XA>
-Index nearest_sorted(Index n, const XA &X, double x) {
-  // p: the number of samples <= x (the first index with X(p) > x), by a
-  // branch-free bisection: X(base) <= x holds throughout once base moved.
+Index count_not_above(Index n, const XA &X, double x) {
   Index base = 0, len = n;
   while (len > 1) {
     const Index half = len / 2;
     base = X(base + half) > x ? base : base + half;
     len -= half;
   }
-  const Index p = base + (X(base) > x ? 0 : 1);
+  return base + (X(base) > x ? 0 : 1);
+}
+
+// The same count, searched from a guess p (the count of a nearby earlier
+// query): galloping away from p in the direction of x, then bisecting the
+// last step. Costs O(log distance), so a walk over ascending or descending
+// queries visits every sample about once.
+template <class XA>
+EIGEN_STRONG_INLINE Index count_not_above_from(Index n, const XA &X, double x, Index p) {
+  if (p < 0) p = 0;
+  if (p > n) p = n;
+  Index lo, hi;  // the count lies in [lo, hi]; X(hi) > x unless hi == n
+  if (p < n && X(p) <= x) {
+    lo = p + 1;
+    Index step = 1;
+    hi = lo;
+    while (hi < n && X(hi) <= x) {
+      lo = hi + 1;
+      hi = lo + step;
+      step *= 2;
+    }
+    if (hi > n) hi = n;
+  } else if (p > 0 && X(p - 1) > x) {
+    hi = p - 1;
+    Index step = 1;
+    lo = hi;
+    while (lo > 0 && X(lo - 1) > x) {
+      hi = lo - 1;
+      lo = hi - step;
+      step *= 2;
+    }
+    if (lo < 0) lo = 0;
+  } else {
+    return p;
+  }
+  while (lo < hi) {
+    const Index mid = lo + (hi - lo) / 2;
+    if (X(mid) <= x)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// The nearest-sample index for ascending abscissae and a finite query, from
+// p, the number of samples <= x. n >= 1.
+template <class XA>
+EIGEN_STRONG_INLINE Index nearest_from_count(Index n, const XA &X, double x, Index p) {
   if (p == 0) return 0;  // every sample lies above x: differences rise from index 0
   const double below = std::fabs(X(p - 1) - x);
   if (p < n && std::fabs(X(p) - x) < below) return p;
@@ -127,10 +175,31 @@ Index nearest_sorted(Index n, const XA &X, double x) {
   return l;
 }
 
-// Nearest-sample index: bisection where it is exact, the scan elsewhere.
+// The same index for ascending abscissae (see `ascending`) and a finite
+// query, by bisection. n >= 1.
 template <class XA>
-Index nearest(Index n, const XA &X, double x, bool sorted) {
-  if (sorted && std::isfinite(x)) return nearest_sorted(n, X, x);
+Index nearest_sorted(Index n, const XA &X, double x) {
+  return nearest_from_count(n, X, x, count_not_above(n, X, x));
+}
+
+// Position of the last query in a walk over many queries: the number of
+// samples <= that query, or -1 before the first. A walk finds the same
+// indices as the bisection, only faster when the queries are ordered.
+struct Cursor {
+  Index p = -1;
+};
+
+// Nearest-sample index: bisection (or a walk from `cursor`) where it is
+// exact, the scan elsewhere.
+template <class XA>
+EIGEN_STRONG_INLINE Index nearest(Index n, const XA &X, double x, bool sorted, Cursor *cursor = nullptr) {
+  if (sorted && std::isfinite(x)) {
+    if (cursor == nullptr) return nearest_sorted(n, X, x);
+    const Index p = cursor->p < 0 ? count_not_above(n, X, x)
+                                  : count_not_above_from(n, X, x, cursor->p);
+    cursor->p = p;
+    return nearest_from_count(n, X, x, p);
+  }
   return nearest_scan(n, X, x);
 }
 
@@ -138,7 +207,7 @@ Index nearest(Index n, const XA &X, double x, bool sorted) {
 // [i, i+1] (0 <= i <= n-2) at a non-NaN query, with the handling of
 // degenerate samples described above.
 template <class XA, class YA>
-double line(Index n, const XA &X, const YA &Y, Index i, double x) {
+EIGEN_STRONG_INLINE double line(Index n, const XA &X, const YA &Y, Index i, double x) {
   const double x0 = X(i);
   const double x1 = X(i + 1);
   if (x0 == x1) {
@@ -161,13 +230,15 @@ double line(Index n, const XA &X, const YA &Y, Index i, double x) {
 
 // The linear core at one point, on n >= 1 samples.
 // `sorted` says whether the bisection may be used (see `ascending`).
+// `cursor`, when given, carries the search position from one query to the
+// next (see `Cursor`).
 template <class XA, class YA>
-double core(Index n, const XA &X, const YA &Y, double x, bool sorted) {
+EIGEN_STRONG_INLINE double core(Index n, const XA &X, const YA &Y, double x, bool sorted, Cursor *cursor = nullptr) {
   if (x < X(0) || x > X(n - 1)) return 0.0;  // range test, both bounds inclusive
   if (x == X(n - 1)) return Y(n - 1);        // last sample
   if (std::isnan(x)) return x;               // NaN query: NaN (any number of samples)
   if (n < 2) return std::numeric_limits<double>::quiet_NaN();  // only with a NaN abscissa
-  const Index k = nearest(n, X, x, sorted);
+  const Index k = nearest(n, X, x, sorted, cursor);
   Index i = X(k) > x ? k - 1 : k;
   // For a number x that passed the tests above i already lies in [0, n-2];
   // the clamp only keeps NaN abscissae from reading outside the samples.
@@ -238,8 +309,19 @@ Eigen::VectorXd line_f_X(const char *name, const Eigen::VectorXd &x_Y,
   }
   const Entries X{xs}, Y{ys};
   const bool sorted = ascending(n, X);
-  for (Index i = 0; i < m; ++i)
-    result(i) = from_axis<LogY>(core(n, X, Y, to_axis<LogX>(x_X(i)), sorted));
+  // Ascending queries walk along the samples (a merged walk finds the same
+  // brackets as the bisection); others are bisected one by one. Blocks of
+  // queries run on the threads of ovinta::parallel, each block with a walk
+  // of its own.
+  const bool walk = ascending(m, Entries{x_X.data()});
+  const Index block = 4096;
+  ovinta::parallel::for_each((m + block - 1) / block, [&](Index b) {
+    Cursor position;
+    Cursor *cursor = walk ? &position : nullptr;
+    const Index end = std::min(m, (b + 1) * block);
+    for (Index i = b * block; i < end; ++i)
+      result(i) = from_axis<LogY>(core(n, X, Y, to_axis<LogX>(x_X(i)), sorted, cursor));
+  });
   return result;
 }
 

@@ -20,6 +20,7 @@
 #include <Eigen/Dense>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 
 namespace ovinta::population::balance_equation {
 
@@ -177,9 +178,46 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 
 // A^-1 as a full matrix by LU decomposition with partial pivoting, written
 // into `P`; the decomposition overwrites A in place instead of a copy of it.
+//
+// The inverse is the solution of L U P = Perm I, which Eigen's inverse()
+// forms by permuting the identity and solving with L and then with U for all
+// columns at once. For a large matrix those solves block along the triangle
+// (their depth blocking, and with it each row's kernel and the order of its
+// sums, depends on N and the L1 cache size only, not on the number of
+// columns), and they treat every column of the right-hand side on its own,
+// in groups of four that start at multiples of four. Column blocks whose
+// widths are multiples of eight (the last one takes the rest), solved on the
+// threads of ovinta::parallel, therefore give the same bits as the solve of
+// all columns at once. Smaller matrices, whose solves are not blocked along
+// the triangle and may block their rows by the number of columns instead,
+// are solved at once; the factorization itself stays on one thread.
+inline bool blocked_along_the_triangle(Eigen::Index N) {
+  // Depth blocking starts above (L1 - 192) / 320 for doubles (with a
+  // margin for other register blockings).
+  return N > static_cast<Eigen::Index>(Eigen::l1CacheSize() / 256) + 16;
+}
+
 inline void inverse_into(Eigen::MatrixXd &P, Eigen::MatrixXd &A) {
   const Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>> lu(A);
-  P = lu.inverse();
+  const Eigen::Index N = A.rows();
+  const int threads = ovinta::parallel::threads();
+  if (threads <= 1 || !blocked_along_the_triangle(N)) {
+    P = lu.inverse();
+    return;
+  }
+  P.resize(N, N);
+  P = lu.permutationP() * Eigen::MatrixXd::Identity(N, N);
+  // Blocks of a multiple of 8 columns, a few per thread.
+  Eigen::Index width = (N + 2 * threads - 1) / (2 * threads);
+  width = std::max<Eigen::Index>(16, (width + 7) / 8 * 8);
+  const Eigen::Index blocks = (N + width - 1) / width;
+  const auto &LU = lu.matrixLU();
+  ovinta::parallel::for_each(blocks, [&](Eigen::Index b) {
+    const Eigen::Index first = b * width;
+    auto columns = P.middleCols(first, std::min(width, N - first));
+    LU.triangularView<Eigen::UnitLower>().solveInPlace(columns);
+    LU.triangularView<Eigen::Upper>().solveInPlace(columns);
+  });
 }
 
 inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
@@ -201,20 +239,19 @@ inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) {
   return p;
 }
 
-// Scratch storage of one step: the matrix that holds S, then Q, then
-// I - Q Delta_t and its LU factors, and the transition operator P. The point
-// form hands the same storage to every point, so that the two N x N
-// matrices are not allocated (and their pages not touched for the first
-// time) again at each point; every entry is overwritten before it is read,
-// so nothing of one point reaches the next.
+// Scratch storage of one step: two N x N matrices, the first holding S and
+// then the transition operator P, the second I - Q Delta_t and its LU
+// factors. The point form hands the same storage to every point of a thread,
+// so that the matrices are not allocated (and their pages not touched for
+// the first time) again at each point; every entry is overwritten before it
+// is read, so nothing of one point reaches the next.
 struct Workspace {
   Eigen::MatrixXd A, P;
 };
 
 // S_KK, Q_KK, P_KK and p_t_plus_Delta_t_K in a row, with the same arithmetic
-// as the separate functions: S becomes Q in its own storage (the row sums are
-// taken first, then the matrix is transposed and its diagonal replaced), and
-// Q becomes I - Q Delta_t entry by entry.
+// as the separate functions: the row sums of S are taken first, then
+// I - Q Delta_t is formed from S entry by entry.
 inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen::VectorXd> &n_ZK,
                                                         const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
                                                         const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
@@ -222,14 +259,28 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
                                                         const std::vector<Eigen::VectorXd> &R_ki_ZK,
                                                         const double &Delta_t, Workspace &w) {
   const Eigen::VectorXd p = p_K(n_ZK);
-  Eigen::MatrixXd &A = w.A;
-  S_into(A, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
-  const Eigen::VectorXd row_sum = row_sums(A);
-  A.transposeInPlace();
-  for (Eigen::Index i = 0; i < A.rows(); ++i) A(i, i) = -(row_sum(i) - A(i, i));
-  A = Eigen::MatrixXd::Identity(A.rows(), A.cols()) - A * Delta_t;
-  inverse_into(w.P, A);
-  const Eigen::VectorXd p_next = w.P * p;
+  Eigen::MatrixXd &S = w.A;
+  S_into(S, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  const Eigen::VectorXd row_sum = row_sums(S);
+  // I - Q Delta_t in one pass over S, in tiles: entry (i, j) is
+  // identity(i, j) - Q(i, j) * Delta_t with Q(i, j) = S(j, i) off the
+  // diagonal and Q(i, i) = -(row_sum(i) - S(i, i)), the values that Q_KK and
+  // P_KK form one after the other.
+  const Eigen::Index N = S.rows();
+  Eigen::MatrixXd &M = w.P;
+  M.resize(N, N);
+  const Eigen::Index tile = 32;
+  for (Eigen::Index j0 = 0; j0 < N; j0 += tile)
+    for (Eigen::Index i0 = 0; i0 < N; i0 += tile) {
+      const Eigen::Index j1 = std::min(N, j0 + tile), i1 = std::min(N, i0 + tile);
+      for (Eigen::Index j = j0; j < j1; ++j)
+        for (Eigen::Index i = i0; i < i1; ++i) {
+          const double q = i == j ? -(row_sum(i) - S(i, i)) : S(j, i);
+          M(i, j) = (i == j ? 1.0 : 0.0) - q * Delta_t;
+        }
+    }
+  inverse_into(w.A, M);  // the transition operator P, in the storage S had
+  const Eigen::VectorXd p_next = w.A * p;
   std::vector<Eigen::VectorXd> n;
   n.reserve(n_ZK.size());
   Eigen::Index o = 0;
@@ -318,12 +369,15 @@ inline std::vector<std::vector<Eigen::VectorXd>> n_t_plus_Delta_t_XZK(
     detail::check_populations(function, detail::indexed("n_t_XZK", x), n_t_XZK[x], N);
   }
   ovinta::detail::require_finite_non_negative(function, "Delta_t", Delta_t);
-  std::vector<std::vector<Eigen::VectorXd>> n;
-  n.reserve(static_cast<std::size_t>(X));
-  detail::Workspace w;
-  for (std::size_t x = 0; x < static_cast<std::size_t>(X); ++x)
-    n.push_back(detail::n_t_plus_Delta_t_ZK(n_t_XZK[x], R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x],
-                                            R_ki_XZK[x], Delta_t, w));
+  // Points run on the threads of ovinta::parallel, each thread with its own
+  // workspace; every point is computed as in a plain loop.
+  std::vector<std::vector<Eigen::VectorXd>> n(static_cast<std::size_t>(X));
+  std::vector<detail::Workspace> workspaces(static_cast<std::size_t>(ovinta::parallel::threads()));
+  ovinta::parallel::for_each_worker(X, [&](int worker, Eigen::Index x) {
+    const auto i = static_cast<std::size_t>(x);
+    n[i] = detail::n_t_plus_Delta_t_ZK(n_t_XZK[i], R_ij_XZKK[i], R_ji_XZKK[i], R_ik_XZK[i],
+                                       R_ki_XZK[i], Delta_t, workspaces[static_cast<std::size_t>(worker)]);
+  });
   return n;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ovinta/check.hpp"
 #include "ovinta/constants.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::collisional_deexcitation {
@@ -93,11 +94,11 @@ inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(
   const char *function = "transition.collisional_deexcitation.R_XZKK";
   const Eigen::Index X = T_X.size();
   detail::at_least(function, "R_XZKK", detail::count(R_XZKK.size()), X);
-  std::vector<std::vector<Eigen::MatrixXd>> out;
-  out.reserve(detail::at(X));
-  for (Eigen::Index x = 0; x < X; ++x)
-    out.push_back(detail::R_ZKK(function, detail::Name("R_XZKK", x), T_X(x),
-                                R_XZKK[detail::at(x)], g_ZK, E_ZK));
+  std::vector<std::vector<Eigen::MatrixXd>> out(detail::at(X));
+  parallel::for_each(X, [&](Eigen::Index x) {
+    out[detail::at(x)] = detail::R_ZKK(function, detail::Name("R_XZKK", x), T_X(x),
+                                       R_XZKK[detail::at(x)], g_ZK, E_ZK);
+  });
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "ovinta/check.hpp"
 #include "ovinta/constants.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::collisional_excitation {
@@ -58,13 +59,17 @@ struct Ion {
     const Index K = g_K.size();
     at_least(function, E, E_K.size(), K);
     pair_lists(function, f, f_vs_T_KK, K);
-    if (K >= 2) pairs.reserve(at(K * (K - 1) / 2));
-    for (Index i = 0; i + 1 < K; ++i)
-      for (Index j = i + 1; j < K; ++j) pairs.emplace_back(f_vs_T_KK[at(i)][at(j)]);
+    // Pairs in the order i < j, row by row; the rows are prepared on the
+    // threads of ovinta::parallel.
+    if (K >= 2) pairs.resize(at(K * (K - 1) / 2));
+    parallel::for_each(K, [&](Index i) {
+      std::size_t p = at(i * (2 * K - i - 1) / 2);  // pairs of the rows above row i
+      for (Index j = i + 1; j < K; ++j) pairs[p++] = Strength(f_vs_T_KK[at(i)][at(j)]);
+    });
   }
 
   Eigen::MatrixXd R_KK(const double &T, const double &N_e, const Eigen::VectorXd &g_K,
-                       const Eigen::VectorXd &E_K) {
+                       const Eigen::VectorXd &E_K) const {
     const double q = (N_e * C) * std::pow(T, -0.5);
     const double log10_T = std::log10(T);
     std::size_t p = 0;
@@ -74,6 +79,56 @@ struct Ion {
     });
   }
 };
+
+// Y of one table at one temperature without keeping the table: the
+// arithmetic of Strength::Y, with the logarithms of the samples written into
+// `scratch` (and only when T lies inside the table). Tables that do not
+// ascend are brought into order by Strength itself.
+inline double strength_once(const Table &t, double T, double log10_T, std::vector<double> &scratch) {
+  const Index n = t.cols();
+  if (n == 0) return 1.0;
+  for (Index m = 0; m + 1 < n; ++m)
+    if (t(0, m + 1) < t(0, m)) return Strength(t).Y(T, log10_T);
+  if (t(0, 0) > T) return t(1, 0);
+  if (T > t(0, n - 1)) return t(1, n - 1);
+  scratch.resize(2 * static_cast<std::size_t>(n));
+  double *lx = scratch.data();
+  double *ly = lx + n;
+  for (Index m = 0; m < n; ++m) {
+    lx[m] = std::log10(t(0, m));
+    ly[m] = std::log10(t(1, m));
+  }
+  using namespace math::interp1d_detail;
+  const bool sorted = ascending(n, Entries{lx});
+  return std::pow(10.0, core(n, Entries{lx}, Entries{ly}, log10_T, sorted));
+}
+
+// R_KK of one ion at one temperature, straight from the tables: the pairs of
+// one upper term j (a column of the result) together, columns spread over
+// the threads of ovinta::parallel.
+inline Eigen::MatrixXd R_KK_once(const double &T, const double &N_e, const Eigen::VectorXd &g_K,
+                                 const Eigen::VectorXd &E_K,
+                                 const std::vector<std::vector<Table>> &f_vs_T_KK) {
+  const Index K = g_K.size();
+  const double q = (N_e * C) * std::pow(T, -0.5);
+  const double log10_T = std::log10(T);
+  Eigen::MatrixXd R = Eigen::MatrixXd::Zero(K, K);
+  parallel::for_each(K, [&](Index j) {
+    std::vector<double> scratch;
+    for (Index i = 0; i < j; ++i) {
+      const double Y = strength_once(f_vs_T_KK[at(i)][at(j)], T, log10_T, scratch);
+      R(i, j) = rate(q / g_K(i), E_K(j) - E_K(i), T, Y);
+    }
+  });
+  return R;
+}
+
+inline void check_ion(const char *function, const Name &E, const Name &f, const Eigen::VectorXd &g_K,
+                      const Eigen::VectorXd &E_K, const std::vector<std::vector<Table>> &f_vs_T_KK) {
+  const Index K = g_K.size();
+  at_least(function, E, E_K.size(), K);
+  pair_lists(function, f, f_vs_T_KK, K);
+}
 
 inline std::vector<Ion> element(const char *function, const std::vector<Eigen::VectorXd> &g_ZK,
                                 const std::vector<Eigen::VectorXd> &E_ZK,
@@ -89,7 +144,7 @@ inline std::vector<Ion> element(const char *function, const std::vector<Eigen::V
   return ions;
 }
 
-inline std::vector<Eigen::MatrixXd> R_ZKK(std::vector<Ion> &ions, const double &T, const double &N_e,
+inline std::vector<Eigen::MatrixXd> R_ZKK(const std::vector<Ion> &ions, const double &T, const double &N_e,
                                           const std::vector<Eigen::VectorXd> &g_ZK,
                                           const std::vector<Eigen::VectorXd> &E_ZK) {
   std::vector<Eigen::MatrixXd> R;
@@ -114,9 +169,9 @@ inline double R_ij(const double &T, const double &N_e, const double &g_i, const 
 inline Eigen::MatrixXd R_KK(const double &T, const double &N_e, const Eigen::VectorXd &g_K,
                             const Eigen::VectorXd &E_K,
                             const std::vector<std::vector<Eigen::Matrix2Xd>> &f_vs_T_KK) {
-  detail::Ion ion("transition.collisional_excitation.R_KK", "E_K", "f_vs_T_KK", g_K, E_K,
-                  f_vs_T_KK);
-  return ion.R_KK(T, N_e, g_K, E_K);
+  detail::check_ion("transition.collisional_excitation.R_KK", "E_K", "f_vs_T_KK", g_K, E_K,
+                    f_vs_T_KK);
+  return detail::R_KK_once(T, N_e, g_K, E_K, f_vs_T_KK);
 }
 
 // R_KK of every ion of an element (Z = number of entries of g_ZK).
@@ -124,8 +179,19 @@ inline std::vector<Eigen::MatrixXd> R_ZKK(
     const double &T, const double &N_e, const std::vector<Eigen::VectorXd> &g_ZK,
     const std::vector<Eigen::VectorXd> &E_ZK,
     const std::vector<std::vector<std::vector<Eigen::Matrix2Xd>>> &f_vs_T_ZKK) {
-  auto ions = detail::element("transition.collisional_excitation.R_ZKK", g_ZK, E_ZK, f_vs_T_ZKK);
-  return detail::R_ZKK(ions, T, N_e, g_ZK, E_ZK);
+  const char *function = "transition.collisional_excitation.R_ZKK";
+  const Eigen::Index Z = detail::count(g_ZK.size());
+  detail::at_least(function, "E_ZK", detail::count(E_ZK.size()), Z);
+  detail::at_least(function, "f_vs_T_ZKK", detail::count(f_vs_T_ZKK.size()), Z);
+  for (Eigen::Index z = 0; z < Z; ++z)
+    detail::check_ion(function, detail::Name("E_ZK", z), detail::Name("f_vs_T_ZKK", z),
+                      g_ZK[detail::at(z)], E_ZK[detail::at(z)], f_vs_T_ZKK[detail::at(z)]);
+  std::vector<Eigen::MatrixXd> R;
+  R.reserve(detail::at(Z));
+  for (Eigen::Index z = 0; z < Z; ++z)
+    R.push_back(detail::R_KK_once(T, N_e, g_ZK[detail::at(z)], E_ZK[detail::at(z)],
+                                  f_vs_T_ZKK[detail::at(z)]));
+  return R;
 }
 
 // R_ZKK at every spatial point, with its temperature T_X(x) and electron
@@ -138,9 +204,10 @@ inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(
   const Eigen::Index X = T_X.size();
   detail::at_least(function, "N_e_X", N_e_X.size(), X);
   auto ions = detail::element(function, g_ZK, E_ZK, f_vs_T_ZKK);
-  std::vector<std::vector<Eigen::MatrixXd>> R;
-  R.reserve(detail::at(X));
-  for (Eigen::Index x = 0; x < X; ++x) R.push_back(detail::R_ZKK(ions, T_X(x), N_e_X(x), g_ZK, E_ZK));
+  std::vector<std::vector<Eigen::MatrixXd>> R(detail::at(X));
+  parallel::for_each(X, [&](Eigen::Index x) {
+    R[detail::at(x)] = detail::R_ZKK(ions, T_X(x), N_e_X(x), g_ZK, E_ZK);
+  });
   return R;
 }
 

@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/math/evenly_spaced.hpp"
 #include "ovinta/math/trapezoid.hpp"
 #include "ovinta/transition/detail.hpp"
@@ -51,7 +52,7 @@ inline Eigen::VectorXd integrals_K(const char *function, const Name &v_name,
   const Index K = count(sigma_vs_v_K.size());
   at_least(function, v_name, v_K.size(), K);
   Eigen::VectorXd I = Eigen::VectorXd::Zero(K);
-  for (Index i = 0; i < K; ++i) I(i) = integral(LogLog(sigma_vs_v_K[at(i)]), f, v_K(i));
+  parallel::for_each(K, [&](Index i) { I(i) = integral(LogLog(sigma_vs_v_K[at(i)]), f, v_K(i)); });
   return I;
 }
 

@@ -147,20 +147,24 @@ struct LogLog {
   bool empty() const { return s.empty(); }
 
   // Base-10 logarithm of the interpolated value at the abscissa whose
-  // logarithm is lq, inside the samples (lx(0) <= lq <= lx(n-1)).
-  double log_inside(double lq) const {
+  // logarithm is lq, inside the samples (lx(0) <= lq <= lx(n-1)). A cursor
+  // carries the search position from one query to the next, for a walk over
+  // ordered queries (same result as without).
+  double log_inside(double lq, math::interp1d_detail::Cursor *cursor = nullptr) const {
     using namespace math::interp1d_detail;
-    return core(lx.size(), Entries{lx.data()}, Entries{ly.data()}, lq, sorted);
+    return core(lx.size(), Entries{lx.data()}, Entries{ly.data()}, lq, sorted, cursor);
   }
 
   // The value at the abscissa whose logarithm is lq; 0 outside the samples.
-  double at_log(double lq) const {
+  double at_log(double lq, math::interp1d_detail::Cursor *cursor = nullptr) const {
     const Index n = lx.size();
     if (n == 0 || lq < lx(0) || lq > lx(n - 1)) return 0.0;
-    return std::pow(10.0, log_inside(lq));
+    return std::pow(10.0, log_inside(lq, cursor));
   }
 
-  double operator()(double q) const { return at_log(std::log10(q)); }
+  double operator()(double q, math::interp1d_detail::Cursor *cursor = nullptr) const {
+    return at_log(std::log10(q), cursor);
+  }
 };
 
 // ---------------------------------------------------------------- shapes

@@ -10,6 +10,7 @@
 
 #include "ovinta/check.hpp"
 #include "ovinta/constants.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::photoexcitation_lorentz {
@@ -26,12 +27,33 @@ inline constexpr double C = 6.681326651529935e-22;
 // Unattenuated rate of one line in s-1 against a spectrum prepared for
 // interpolation; a line outside the spectrum's wavelength range receives no
 // irradiance.
+//
+// `finite_F` says that every irradiance the spectrum can give is a finite
+// number >= 0 (see `finite_irradiance`). Then a line whose other factors
+// multiply to zero (no emission, A_ji = 0, in most pairs of an ion) has the
+// rate of that zero whatever the irradiance, and the spectrum is not read.
 inline double unattenuated(const double &g_i, const double &g_j, const double &E_ij,
-                           const double &A_ji, const LogLog &spectrum) {
+                           const double &A_ji, const LogLog &spectrum, bool finite_F = false) {
   const double lambda = hc / E_ij;
-  const double F = spectrum(lambda);
   const double P = ((A_ji * C) * g_j) / g_i;
-  return (std::pow(lambda, 5.0) * P) * F;
+  const double lambda5_P = std::pow(lambda, 5.0) * P;
+  if (finite_F && lambda5_P == 0.0 && lambda > 0.0) return lambda5_P;
+  const double F = spectrum(lambda);
+  return lambda5_P * F;
+}
+
+// True when the spectrum gives a finite irradiance >= 0 at every positive
+// finite wavelength: 0 outside its range, and inside it 10 to the power of a
+// line between two logarithms that are finite and at most 300 in magnitude
+// (the weighted line stays within its end values up to rounding), on
+// strictly ascending finite abscissae (no zero-width bracket).
+inline bool finite_irradiance(const LogLog &F) {
+  const Index n = F.lx.size();
+  for (Index m = 0; m < n; ++m) {
+    if (!std::isfinite(F.lx(m)) || !(std::fabs(F.ly(m)) <= 300.0)) return false;
+    if (m > 0 && !(F.lx(m - 1) < F.lx(m))) return false;
+  }
+  return true;
 }
 
 inline double attenuate(const double &R, const double &tau) { return std::exp(-tau) * R; }
@@ -47,9 +69,15 @@ inline Eigen::MatrixXd unattenuated_KK(const char *function, const Name &E, cons
   const Index K = g_K.size();
   at_least(function, E, E_K.size(), K);
   pair_matrix(function, A, A_KK, K);
-  return upward(K, [&](Index i, Index j) {
-    return unattenuated(g_K(i), g_K(j), E_K(j) - E_K(i), A_KK(j, i), F);
+  // The pairs of one upper term j (a column of the result) are computed
+  // together, columns spread over the threads of ovinta::parallel.
+  Eigen::MatrixXd R = Eigen::MatrixXd::Zero(K, K);
+  const bool finite_F = finite_irradiance(F);
+  parallel::for_each(K, [&](Index j) {
+    for (Index i = 0; i < j; ++i)
+      R(i, j) = unattenuated(g_K(i), g_K(j), E_K(j) - E_K(i), A_KK(j, i), F, finite_F);
   });
+  return R;
 }
 
 inline std::vector<Eigen::MatrixXd> unattenuated_ZKK(const char *function,
@@ -71,7 +99,9 @@ inline std::vector<Eigen::MatrixXd> unattenuated_ZKK(const char *function,
 // The rates at optical depth tau: every pair i < j attenuated, the other
 // cells left 0.
 inline Eigen::MatrixXd attenuate_KK(const Eigen::MatrixXd &R0, const double &tau) {
-  return upward(R0.rows(), [&](Index i, Index j) { return attenuate(R0(i, j), tau); });
+  // exp(-tau) * R for every pair, with exp(-tau) taken once.
+  const double factor = std::exp(-tau);
+  return upward(R0.rows(), [&](Index i, Index j) { return factor * R0(i, j); });
 }
 
 inline std::vector<Eigen::MatrixXd> attenuate_ZKK(const std::vector<Eigen::MatrixXd> &R0,
@@ -128,9 +158,8 @@ inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(
   detail::at_least(function, "tau_X", tau_X.size(), X);
   const detail::LogLog F = detail::spectrum(function, F_lambda_vs_lambda);
   const std::vector<Eigen::MatrixXd> R0 = detail::unattenuated_ZKK(function, g_ZK, E_ZK, A_ZKK, F);
-  std::vector<std::vector<Eigen::MatrixXd>> R;
-  R.reserve(detail::at(X));
-  for (Eigen::Index x = 0; x < X; ++x) R.push_back(detail::attenuate_ZKK(R0, tau_X(x)));
+  std::vector<std::vector<Eigen::MatrixXd>> R(detail::at(X));
+  parallel::for_each(X, [&](Eigen::Index x) { R[detail::at(x)] = detail::attenuate_ZKK(R0, tau_X(x)); });
   return R;
 }
 

@@ -12,6 +12,7 @@
 
 #include "ovinta/check.hpp"
 #include "ovinta/constants.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/math/evenly_spaced.hpp"
 #include "ovinta/math/trapezoid.hpp"
 #include "ovinta/transition/detail.hpp"
@@ -47,9 +48,9 @@ struct Spectrum {
   }
 
   // F_nu in W m-2 Hz-1 at frequency nu in s-1.
-  double F_nu(double nu) const {
+  double F_nu(double nu, math::interp1d_detail::Cursor *cursor = nullptr) const {
     const double lambda = std::min(std::max(c / nu, F.s.first()), F.s.last());
-    return (c / std::pow(nu, 2.0)) * F(lambda);
+    return (c / std::pow(nu, 2.0)) * F(lambda, cursor);
   }
 };
 
@@ -66,8 +67,11 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &spectrum) {
   const Eigen::VectorXd nu = ovinta::detail::evenly_spaced(N, lo, hi);
   const double dx = (hi - lo) / static_cast<double>(N - 1);
   Eigen::VectorXd y(N);
+  // The grid ascends, so both tables are read by a walk along their samples
+  // (the spectrum's backwards, in wavelength).
+  math::interp1d_detail::Cursor on_sigma, on_F;
   for (Index n = 0; n < N; ++n)
-    y(n) = ((C * sigma(nu(n))) * spectrum.F_nu(nu(n))) / nu(n);
+    y(n) = ((C * sigma(nu(n), &on_sigma)) * spectrum.F_nu(nu(n), &on_F)) / nu(n);
   return math::trapezoid::F_dx(y, dx);
 }
 
@@ -76,7 +80,7 @@ inline double attenuate(const double &I, const double &tau) { return std::exp(-t
 inline Eigen::VectorXd integrals_K(const std::vector<Table> &sigma_vs_nu_K, const Spectrum &F) {
   const Index K = count(sigma_vs_nu_K.size());
   Eigen::VectorXd I = Eigen::VectorXd::Zero(K);
-  for (Index i = 0; i < K; ++i) I(i) = integral(sigma_vs_nu_K[at(i)], F);
+  parallel::for_each(K, [&](Index i) { I(i) = integral(sigma_vs_nu_K[at(i)], F); });
   return I;
 }
 
@@ -87,8 +91,10 @@ inline std::vector<Eigen::VectorXd> integrals_ZK(const std::vector<std::vector<T
 }
 
 inline Eigen::VectorXd attenuate(const Eigen::VectorXd &I, const double &tau) {
+  // exp(-tau) * I for every term, with exp(-tau) taken once.
+  const double factor = std::exp(-tau);
   Eigen::VectorXd R(I.size());
-  for (Index i = 0; i < I.size(); ++i) R(i) = attenuate(I(i), tau);
+  for (Index i = 0; i < I.size(); ++i) R(i) = factor * I(i);
   return R;
 }
 

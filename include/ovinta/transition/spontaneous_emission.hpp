@@ -9,6 +9,7 @@
 #include <Eigen/Core>
 
 #include "ovinta/check.hpp"
+#include "ovinta/parallel.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::spontaneous_emission {
@@ -79,7 +80,10 @@ inline std::vector<std::vector<Eigen::MatrixXd>> R_XZKK(const Eigen::VectorXd &x
                                                         const std::vector<Eigen::VectorXd> &E_ZK) {
   const std::vector<Eigen::MatrixXd> M =
       detail::R_ZKK("transition.spontaneous_emission.R_XZKK", f_ZKK, g_ZK, E_ZK);
-  return std::vector<std::vector<Eigen::MatrixXd>>(detail::at(x_X.size()), M);
+  // The same rates at every point, copied on the threads of ovinta::parallel.
+  std::vector<std::vector<Eigen::MatrixXd>> R(detail::at(x_X.size()));
+  parallel::for_each(x_X.size(), [&](Eigen::Index x) { R[detail::at(x)] = M; });
+  return R;
 }
 
 }  // namespace ovinta::transition::spontaneous_emission
