@@ -541,12 +541,6 @@ def test_lte_populations_add_up_to_one(T, N_e):
     assert sum(float(n.sum()) for n in n_ZK) == pytest.approx(1.0, rel=1e-12)
 
 
-def degenerate_upward(E):
-    """Pairs i < j whose upper term does not lie above the lower one (C I: 81 = 82,
-    134 below 133): photoexcitation has no finite rate there and no line joins them."""
-    return np.triu(E[None, :] - E[:, None] <= 0, k=1)
-
-
 @pytest.mark.parametrize("T", [6000.0, 15000.0])
 def test_nlte_step_with_every_process(T):
     t, p = ovinta.transition, ovinta.population
@@ -554,7 +548,8 @@ def test_nlte_step_with_every_process(T):
     g_ZK, E_ZK, I_Z = stage_data(IONS)
     F = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
     A, C, D, P, photo = excitation_and_photo_rates(IONS, T, N_e, F)
-    P = [np.where(degenerate_upward(E), 0.0, R) for R, E in zip(P, E_ZK)]
+    # C I's terms 81 = 82 and 134 below 133 join no line: their photoexcitation is 0.
+    assert P[0][81, 82] == 0.0 and P[0][133, 134] == 0.0
     # Lotz-type cross sections from just above threshold (taken as the threshold) to 100 chi.
     u = np.geomspace(1.01, 100.0, 60)
     tables = [[lotz_vs_v(I - e, u) for e in E] for I, E in zip(I_Z[:2], E_ZK[:2])] + [[]]

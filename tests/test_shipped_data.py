@@ -83,18 +83,6 @@ def sigma_vs_nu_K(ion):
     return None  # no photoionization data: ionization rates are 0
 
 
-def no_line(E_K):
-    """Pairs i < j whose upper term does not lie above the lower one (C I: 81 = 82
-    and 134 below 133). Photoexcitation gives them no finite rate whatever A_ji
-    (lambda = hc / E_ij); a caller sets them to 0, since no line joins them."""
-    E_K = np.asarray(E_K, dtype=float)
-    return np.triu(E_K[None, :] - E_K[:, None] <= 0, k=1)
-
-
-def photoexcitation_without_degenerate_pairs(R_KK, E_K):
-    return np.where(no_line(E_K), 0.0, R_KK)
-
-
 def spectrum(name):
     return SPECTRA[name].F_lambda_vs_lambda()
 
@@ -217,7 +205,7 @@ def test_photoexcitation_and_photoionization(ion, star):
     A_KK = ovinta.transition.spontaneous_emission.R_KK(f_combined(ion), m.g_K(), m.E_K())
     for tau in (0.0, 1.0):
         R = ovinta.transition.photoexcitation_lorentz.R_KK(m.g_K(), m.E_K(), A_KK, F, tau)
-        assert_rates(photoexcitation_without_degenerate_pairs(R, m.E_K()),
+        assert_rates(R,
                      f"photoexcitation_lorentz.R_KK({ion}, {star}, tau={tau})")
     sigma = sigma_vs_nu_K(ion)
     if sigma is not None:
@@ -239,8 +227,7 @@ def element_rates(symbol, star, T):
     A_ZKK = t.spontaneous_emission.R_ZKK(f_ZKK, g_ZK, E_ZK)
     C_ZKK = t.collisional_excitation.R_ZKK(T, N_E, g_ZK, E_ZK, [m.f_vs_T_KK() for m in ions])
     D_ZKK = t.collisional_deexcitation.R_ZKK(T, C_ZKK, g_ZK, E_ZK)
-    P_ZKK = [photoexcitation_without_degenerate_pairs(P, E) for P, E in
-             zip(t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A_ZKK, F, 0.0), E_ZK)]
+    P_ZKK = t.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A_ZKK, F, 0.0)
     sigma = [sigma_vs_nu_K(name) for name in ELEMENTS[symbol]]
     if all(s is not None for s in sigma[:-1]):
         R_ik_ZK = t.photoionization.R_ZK(sigma, F, 0.0)

@@ -59,9 +59,24 @@ def test_lines_at_the_first_and_last_wavelength():
 
 def test_no_emission_no_absorption_and_degenerate_lines():
     assert pe.R_ij(1.0, 1.0, 10.0, 0.0, flat(), 0.0) == 0.0
-    # A line at zero or negative energy has no finite rate, even without emission.
-    for E_ij, A_ji in ((0.0, 1e8), (0.0, 0.0), (-3.0, 1e8), (-3.0, 0.0)):
-        assert not np.isfinite(pe.R_ij(1.0, 1.0, E_ij, A_ji, flat(lo=1.0, hi=1e4), 0.0))
+    # A line at zero or negative energy has no finite rate; without emission
+    # such a pair is no line at all and its rate is 0 (two C I terms are stated
+    # at equal energies, another pair out of order).
+    for E_ij in (0.0, -0.0, -3.0):
+        assert not np.isfinite(pe.R_ij(1.0, 1.0, E_ij, 1e8, flat(lo=1.0, hi=1e4), 0.0))
+        assert pe.R_ij(1.0, 1.0, E_ij, 0.0, flat(lo=1.0, hi=1e4), 0.0) == 0.0
+    assert np.isnan(pe.R_ij(1.0, 1.0, np.nan, 0.0, flat(lo=1.0, hi=1e4), 0.0))
+
+
+def test_terms_at_equal_energies_without_a_line_give_zero_rates():
+    g_K = np.array([1.0, 3.0, 3.0, 5.0])
+    E_K = np.array([0.0, 2.0, 2.0, 1.5])  # 1 and 2 equal, 3 below 2
+    A_KK = np.zeros((4, 4))
+    A_KK[1, 0] = A_KK[3, 0] = 1e8
+    R = pe.R_KK(g_K, E_K, A_KK, flat(lo=1.0, hi=1e4), 0.0)
+    assert np.all(np.isfinite(R))
+    assert R[1, 2] == 0.0 and R[2, 3] == 0.0 and R[1, 3] == 0.0
+    assert R[0, 1] > 0.0 and R[0, 3] > 0.0
 
 
 def test_a_descending_spectrum_is_read_as_the_ascending_one():

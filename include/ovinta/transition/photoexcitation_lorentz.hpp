@@ -32,8 +32,13 @@ inline constexpr double C = 6.681326651529935e-22;
 // number >= 0 (see `finite_irradiance`). Then a line whose other factors
 // multiply to zero (no emission, A_ji = 0, in most pairs of an ion) has the
 // rate of that zero whatever the irradiance, and the spectrum is not read.
+//
+// A pair at zero or negative energy difference (terms stated at equal energies,
+// or out of energy order) has no wavelength: without emission it is no line
+// and its rate is 0; with emission it has no finite rate.
 inline double unattenuated(const double &g_i, const double &g_j, const double &E_ij,
                            const double &A_ji, const LogLog &spectrum, bool finite_F = false) {
+  if (A_ji == 0.0 && E_ij <= 0.0) return 0.0;
   const double lambda = hc / E_ij;
   const double P = ((A_ji * C) * g_j) / g_i;
   const double lambda5_P = std::pow(lambda, 5.0) * P;
