@@ -7,17 +7,20 @@
 // Results: every array getter but Lambda_vs_T returns a const value, which the
 // binding library hands to Python as read-only numpy arrays (also inside
 // lists); Lambda_vs_T returns a non-const table and arrives writable.
+//
+// The getters of every ion have one of a few types, and each type is registered
+// by one function compiled once (element/ion_binding.cpp): the conversions to
+// numpy are instantiated there, not in every ion's binding source, which then
+// holds little more than the ion's data.
 
 #include <initializer_list>
-#include <string>
 #include <utility>
+#include <vector>
 
-#include <pybind11/eigen.h>
+#include <Eigen/Core>
 #include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
 
 #include "spine.hpp"
-#include "eigen_casters.hpp"
 
 namespace ovinta::python::ion {
 
@@ -58,24 +61,30 @@ inline constexpr const char g_K[] =
 }  // namespace body
 
 // Registers `getter` (no arguments) as `name` in `m`, with the docstring
-// `first` + blank line + `body`.
-template <typename Getter>
-void def_getter(py::module_ &m, const char *name, Getter getter, const char *first,
-                const char *body) {
-  const std::string doc = std::string(first) + "\n\n" + body;
-  m.def(name, getter, doc.c_str());
-}
+// `first` + blank line + `body`; one overload per type of getter.
+using Table = Eigen::Matrix2Xd;
+using Empty = Eigen::Matrix<double, 2, 0>;
+void def_getter(py::module_ &m, const char *name, Eigen::Matrix<double, 2, 189> (*getter)(),
+                const char *first, const char *body);
+void def_getter(py::module_ &m, const char *name, const Eigen::VectorXd (*getter)(),
+                const char *first, const char *body);
+void def_getter(py::module_ &m, const char *name, const Eigen::MatrixXd (*getter)(),
+                const char *first, const char *body);
+void def_getter(py::module_ &m, const char *name, const std::vector<Table> (*getter)(),
+                const char *first, const char *body);
+void def_getter(py::module_ &m, const char *name, const std::vector<Empty> (*getter)(),
+                const char *first, const char *body);
+void def_getter(py::module_ &m, const char *name,
+                const std::vector<std::vector<Table>> (*getter)(), const char *first,
+                const char *body);
+void def_getter(py::module_ &m, const char *name,
+                const std::vector<std::vector<Empty>> (*getter)(), const char *first,
+                const char *body);
 
 // Registers the scalar getters i, Z, M, I and A_H_sun, in this order, each with
 // its one-sentence docstring (no line break).
-inline void def_scalars(py::module_ &m, double (*i)(), double (*Z)(), double (*M)(),
-                        double (*I)(), double (*A_H_sun)()) {
-  m.def("i", i, "State of ionization in 1.");
-  m.def("Z", Z, "Atomic number in 1.");
-  m.def("M", M, "Mass number in 1 (mass in Da).");
-  m.def("I", I, "Ionization energy in eV.");
-  m.def("A_H_sun", A_H_sun, "Element solar abundance relative to H.");
-}
+void def_scalars(py::module_ &m, double (*i)(), double (*Z)(), double (*M)(), double (*I)(),
+                 double (*A_H_sun)());
 
 // Registers the term enumeration as "STRUCTURE": scoped and not arithmetic, one
 // member per (label, enumerator) in value order, members not exported into
