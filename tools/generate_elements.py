@@ -646,6 +646,41 @@ class Ion:
         return {"text": self.text, "K": self.K, "getters": getters}
 
 
+def one_term_ion(name: str, text: str, label: str, summary: str, doc: str,
+                 cooling: tuple[list[str], dict], scalar_values: dict[str, str], weight: str,
+                 first: dict[str, str], n: str | None = None, cross_sections: bool = True,
+                 scalar_note: str = "", weight_record: dict | None = None,
+                 n_record: dict | None = None) -> Ion:
+    """An ion of one term (the continuum of the ion below it): the cooling
+    column, the scalars, the weight and, where the ion has one, the principal
+    quantum number; placeholders for the rest. `cooling` is the column and
+    its record from cooling_column. `first` holds the first docstring
+    paragraphs the ions word differently: "Lambda_vs_T", "g_K", "n_K" (with
+    `n`) and "E_K" (by default from_nist). The collision strengths,
+    oscillator strengths and cross sections are named without a source.
+    `weight_record` and `n_record` add to the records {"origin": "given",
+    "count": 1} of g_K and n_K."""
+    Lambda, Lambda_record = cooling
+    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
+    getters = [
+        Cooling("Lambda_vs_T", first["Lambda_vs_T"], Lambda_record, values=Lambda),
+        Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
+        Vector("E_K", first.get("E_K", from_nist(text, "energies")),
+               {**placeholder, "values": ["0"]}, values=["0"]),
+        scalars(scalar_values, note=scalar_note),
+        Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
+    ]
+    if cross_sections:
+        getters.append(CrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
+                                     placeholder))
+    if n is not None:
+        getters.append(Vector("n_K", first["n_K"],
+                              {"origin": "given", "count": 1, **(n_record or {})}, values=[n]))
+    weight_record = {"origin": "given", "count": 1, **(weight_record or {})}
+    getters.append(Vector("g_K", first["g_K"], weight_record, values=[weight]))
+    return Ion(name=name, text=text, labels=[label], summary=summary, doc=doc, getters=getters)
+
+
 # ---------------------------------------------------------------------------
 # Writing
 

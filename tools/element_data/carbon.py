@@ -28,8 +28,8 @@ from approximations import (
 )
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec, from_nist, pair_key,
-    plain, round_sig, same, scalars, source, temperature_grid,
+    Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec, one_term_ion, pair_key,
+    round_sig, same, scalars, source, temperature_grid,
 )
 
 # The carbon docstrings date the cooling tables by their preprint year.
@@ -1080,25 +1080,16 @@ def c_iii() -> Ion:
         "c_iii", {0: "5.33e-22", peak: "1.67e-18", 188: "5.75e-19"},
         stated_max=("1.67e-18", peak, peak + 5))  # a plateau from the stated point on
     Lambda_record["row 1"]["citation year"] = "docstrings date the tables by their 2011 preprint"
-    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
-    return Ion(
-        name="c_iii", text=text, labels=["LS_He_2s2_1S"],
+    return one_term_ion(
+        name="c_iii", text=text, label="LS_He_2s2_1S",
         summary="the 2s2 1S ground term of doubly ionized carbon (one term).",
         doc=(f"{text} data by NIST ({NIST_URL}),\n{COOLING_CITATION} ({COOLING.url}).\n"),
-        getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
-                    values=Lambda),
-            Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
-            Vector("E_K", from_nist(text, "energies"), {**placeholder, "values": ["0"]},
-                   values=["0"]),
-            scalars({"i": "2", "Z": "6", "M": "12", "I": I_III, "A_H_sun": A_H_SUN}),
-            Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
-            CrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
-                          placeholder),
-            # The weights docstring names no source: "?" stands where it would.
-            Vector("g_K", f"{text} statistical weights by ?.",
-                   {"origin": "given", "count": 1, "values": ["1"]}, values=["1"]),
-        ],
+        cooling=(Lambda, Lambda_record),
+        scalar_values={"i": "2", "Z": "6", "M": "12", "I": I_III, "A_H_sun": A_H_SUN},
+        weight="1", weight_record={"values": ["1"]},
+        # The weights docstring names no source: "?" stands where it would.
+        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_CITATION),
+               "g_K": f"{text} statistical weights by ?."},
     )
 
 

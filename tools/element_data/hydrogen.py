@@ -13,9 +13,8 @@ from __future__ import annotations
 import re
 
 from generate_elements import (
-    NIST_URL, Block, Collisions, Cooling, DataError, Ion, Matrix, Vector, cited,
-    cooling_column, cooling_doc, data, from_nist, pair_key, plain, round_sig, same, scalars,
-    source,
+    NIST_URL, Block, Collisions, Cooling, DataError, Ion, Matrix, Vector, cited, cooling_column,
+    cooling_doc, data, one_term_ion, pair_key, round_sig, same, scalars, source,
 )
 
 K = 19
@@ -211,26 +210,16 @@ def h_i() -> Ion:
 
 def h_ii() -> Ion:
     text = "H II"
-    Lambda, Lambda_record = cooling_column("h_ii", {0: "6.26e-25", 188: "1.37e-23"},
-                                           non_decreasing=True)
-    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
-    return Ion(
-        name="h_ii", text=text, labels=["LS_1"],
+    return one_term_ion(
+        name="h_ii", text=text, label="LS_1",
         summary="the proton, continuum of H I (one term).",
         doc=f"{text} data by {FIRST}, NIST\n({NIST_URL}).\n",
-        getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, line_break=True), Lambda_record,
-                    values=Lambda),
-            Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
-            Vector("E_K", from_nist(text, "energies"), {**placeholder, "values": ["0"]},
-                   values=["0"]),
-            scalars({"i": "1", "Z": "1", "M": "1", "I": "0", "A_H_sun": "1"}),
-            Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
-            Vector("n_K", cited(text, "principal quantum numbers", [FIRST]),
-                   {"origin": "given", "count": 1}, values=["1"]),
-            Vector("g_K", cited(text, "statistical weights", [FIRST]),
-                   {"origin": "given", "count": 1}, values=["1"]),
-        ],
+        cooling=cooling_column("h_ii", {0: "6.26e-25", 188: "1.37e-23"}, non_decreasing=True),
+        scalar_values={"i": "1", "Z": "1", "M": "1", "I": "0", "A_H_sun": "1"},
+        weight="1", n="1", cross_sections=False,
+        first={"Lambda_vs_T": cooling_doc(text, line_break=True),
+               "n_K": cited(text, "principal quantum numbers", [FIRST]),
+               "g_K": cited(text, "statistical weights", [FIRST])},
     )
 
 

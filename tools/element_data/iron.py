@@ -30,9 +30,9 @@ import re
 from element_data._iron_fe_i import fe_i
 from approximations import clip, effective_n, kramers_f, multiplet_f
 from generate_elements import (
-    COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, EmptyCrossSections,
-    Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, pair_key, plain,
-    round_sig, same, scalars, source,
+    COOLING, NIST_URL, Block, Collisions, Cooling, DataError, EmptyCrossSections, Ion, Matrix,
+    Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, one_term_ion, pair_key,
+    plain, round_sig, same, scalars, source,
 )
 
 # ---------------------------------------------------------------------------
@@ -117,29 +117,20 @@ FE_III_DOC = f"Fe III data by NIST ({NIST_URL})\n{COOLING.citation}({COOLING.url
 
 def fe_iii() -> Ion:
     text = "Fe III"
-    Lambda, Lambda_record = cooling(
-        "fe_iii", {0: "1.22e-20", 46: "3.88e-19", 91: "2.77e-18", 122: "3.68e-18",
-                   123: "3.68e-18", 138: "3.55e-18", 188: "2.48e-18"},
-        stated_max=("3.68e-18", 120, 125))
-    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
-    return Ion(
-        name="fe_iii", text=text, labels=["LS_Ar_3d6_5D"],
+    return one_term_ion(
+        name="fe_iii", text=text, label="LS_Ar_3d6_5D",
         summary="the ground term 3d6 5D of doubly ionized iron (one term), continuum of Fe II.",
         doc=FE_III_DOC,
-        getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text), Lambda_record, values=Lambda),
-            Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
-            Vector("E_K", from_nist(text, "energies"), {**placeholder, "values": ["0"]},
-                   values=["0"]),
-            scalars({"i": "2", "Z": "26", "M": M, "I": "30.59894486405585", "A_H_sun": A_H_SUN}),
-            Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
-            CrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
-                          placeholder),
-            Vector("n_K", from_nist(text, "principal quantum numbers", line_break=True),
-                   {"origin": "given", "count": 1, "rule": "largest n of 3d6"}, values=["3"]),
-            Vector("g_K", from_nist(text, "statistical weights", line_break=True),
-                   {"origin": "given", "count": 1, "rule": "(2S+1)(2L+1) of 5D"}, values=["25"]),
-        ],
+        cooling=cooling(
+            "fe_iii", {0: "1.22e-20", 46: "3.88e-19", 91: "2.77e-18", 122: "3.68e-18",
+                       123: "3.68e-18", 138: "3.55e-18", 188: "2.48e-18"},
+            stated_max=("3.68e-18", 120, 125)),
+        scalar_values={"i": "2", "Z": "26", "M": M, "I": "30.59894486405585", "A_H_sun": A_H_SUN},
+        weight="25", weight_record={"rule": "(2S+1)(2L+1) of 5D"},
+        n="3", n_record={"rule": "largest n of 3d6"},
+        first={"Lambda_vs_T": cooling_doc(text),
+               "n_K": from_nist(text, "principal quantum numbers", line_break=True),
+               "g_K": from_nist(text, "statistical weights", line_break=True)},
     )
 
 

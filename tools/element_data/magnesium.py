@@ -39,8 +39,8 @@ from decimal import Decimal
 from approximations import effective_n, kramers_f, read_topbase, van_regemorter
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, above, below, cited, cooling_doc, cooling_column, data, from_nist, pair_key,
-    plain, round_sig, same, scalars, source,
+    Matrix, Vector, above, below, cited, cooling_doc, cooling_column, data, from_nist,
+    one_term_ion, pair_key, round_sig, same, scalars, source,
 )
 
 
@@ -678,28 +678,18 @@ def cooling_doc_inline() -> str:
 
 def mg_iii() -> Ion:
     text = "Mg III"
-    Lambda, Lambda_record = cooling_column("mg_iii", {0: "1.99e-24", 143: "2.85e-18",
-                                                      188: "2.09e-18"},
-                                           stated_max=("2.85e-18", 143, 148))
-    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
-    return Ion(
-        name="mg_iii", text=text, labels=["LS_Ne_1S"],
+    return one_term_ion(
+        name="mg_iii", text=text, label="LS_Ne_1S",
         summary="the doubly ionized ion, continuum of Mg II (one term).",
         doc=f"{text} data by NIST ({NIST_URL}),\n{cooling_doc_inline()}.\n",
-        getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text), Lambda_record, values=Lambda),
-            Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
-            Vector("E_K", from_nist(text, "energies"), {**placeholder, "values": ["0"]},
-                   values=["0"]),
-            scalars({"i": "2", "Z": MG_SCALARS["Z"], "M": MG_SCALARS["M"],
-                     "I": "65.099544777729", "A_H_sun": MG_SCALARS["A_H_sun"]},
-                    note="M is the atomic mass in Da"),
-            Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
-            CrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
-                          placeholder),
-            Vector("g_K", from_nist(text, "statistical weights", line_break=True),
-                   {"origin": "given", "count": 1, "values": ["1"]}, values=["1"]),
-        ],
+        cooling=cooling_column("mg_iii", {0: "1.99e-24", 143: "2.85e-18", 188: "2.09e-18"},
+                               stated_max=("2.85e-18", 143, 148)),
+        scalar_values={"i": "2", "Z": MG_SCALARS["Z"], "M": MG_SCALARS["M"],
+                       "I": "65.099544777729", "A_H_sun": MG_SCALARS["A_H_sun"]},
+        scalar_note="M is the atomic mass in Da",
+        weight="1", weight_record={"values": ["1"]},
+        first={"Lambda_vs_T": cooling_doc(text),
+               "g_K": from_nist(text, "statistical weights", line_break=True)},
     )
 
 

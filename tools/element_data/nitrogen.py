@@ -50,8 +50,8 @@ from approximations import (
 )
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec, pair_key,
-    plain, round_sig, scalars, source, temperature_grid, wrapped,
+    Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec, one_term_ion,
+    pair_key, round_sig, scalars, source, temperature_grid, wrapped,
 )
 
 K = 59
@@ -599,31 +599,20 @@ def n_ii() -> Ion:
     text = "N II"
     grid = temperature_grid()
     peak, last = grid.index("2.09e6"), grid.index("2.84e6")  # the largest value holds there
-    Lambda, Lambda_record = cooling_column(
-        "n_ii", {0: "9.82e-21", peak: "3.09e-18", len(grid) - 1: "1.39e-18"},
-        stated_max=("3.09e-18", peak, last))
-    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
     nist = f"{text} {{}} from NIST\n({NIST_URL})"
-    return Ion(
-        name="n_ii", text=text, labels=["LS_He_2s2_2p2_3P"],
+    return one_term_ion(
+        name="n_ii", text=text, label="LS_He_2s2_2p2_3P",
         summary="the ground term of singly ionized nitrogen, continuum of N I (one term).",
         doc=(f"{text} data by {LEVELS.citation},\nNIST ({NIST_URL}), {COOLING_CITATION}\n"
              f"({COOLING.url}).\n"),
-        getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
-                    values=Lambda),
-            Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
-            Vector("E_K", nist.format("energies") + ".", {**placeholder, "values": ["0"]},
-                   values=["0"]),
-            scalars(SCALARS_II),
-            Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
-            CrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
-                          placeholder),
-            Vector("n_K", nist.format("principal quantum numbers"),
-                   {"origin": "given", "count": 1}, values=["2"]),
-            Vector("g_K", nist.format("statistical weights") + ".",
-                   {"origin": "given", "count": 1}, values=["9"]),
-        ],
+        cooling=cooling_column(
+            "n_ii", {0: "9.82e-21", peak: "3.09e-18", len(grid) - 1: "1.39e-18"},
+            stated_max=("3.09e-18", peak, last)),
+        scalar_values=SCALARS_II, weight="9", n="2",
+        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_CITATION),
+               "E_K": nist.format("energies") + ".",
+               "n_K": nist.format("principal quantum numbers"),
+               "g_K": nist.format("statistical weights") + "."},
     )
 
 

@@ -28,8 +28,8 @@ import json
 from approximations import clip, upsilon_from_rate
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, pair_key, plain, round_sig,
-    same, scalars, source, temperature_grid, wrapped,
+    Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, one_term_ion, pair_key,
+    round_sig, same, scalars, source, temperature_grid, wrapped,
 )
 
 K = 51
@@ -371,30 +371,19 @@ def o_ii() -> Ion:
     grid = temperature_grid()
     # The largest value is first reached at 3.49e6 K and holds up to 4.75e6 K.
     peak, last = grid.index("3.49e6"), grid.index("4.75e6")
-    Lambda, Lambda_record = cooling_column(
-        "o_ii", {0: "3.88e-21", peak: "2.92e-18", len(grid) - 1: "1.65e-18"},
-        stated_max=("2.92e-18", peak, last))
-    placeholder = {"origin": "given", "note": "placeholder of a one-term ion"}
     nist = f"{text} {{}} from NIST\n({NIST_URL})"
-    return Ion(
-        name="o_ii", text=text, labels=["LS_He_2s2_2p3_4S"],
+    return one_term_ion(
+        name="o_ii", text=text, label="LS_He_2s2_2p3_4S",
         summary="the ground term of singly ionized oxygen, continuum of O I (one term).",
         doc=submodule_doc(text),
-        getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
-                    values=Lambda),
-            Collisions("f_vs_T_KK", plain(text, "effective collision strengths"), placeholder),
-            Vector("E_K", nist.format("energies") + ".", {**placeholder, "values": ["0"]},
-                   values=["0"]),
-            scalars(SCALARS_II),
-            Matrix("f_KK", plain(text, "oscillator strengths"), placeholder),
-            CrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
-                          placeholder),
-            Vector("n_K", nist.format("principal quantum numbers"),
-                   {"origin": "given", "count": 1}, values=["2"]),
-            Vector("g_K", nist.format("statistical weights") + ".",
-                   {"origin": "given", "count": 1}, values=["4"]),
-        ],
+        cooling=cooling_column(
+            "o_ii", {0: "3.88e-21", peak: "2.92e-18", len(grid) - 1: "1.65e-18"},
+            stated_max=("2.92e-18", peak, last)),
+        scalar_values=SCALARS_II, weight="4", n="2",
+        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_CITATION),
+               "E_K": nist.format("energies") + ".",
+               "n_K": nist.format("principal quantum numbers"),
+               "g_K": nist.format("statistical weights") + "."},
     )
 
 
