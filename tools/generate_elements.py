@@ -204,6 +204,9 @@ COOLING = source(
     "O. Gnat & G. J. Ferland 2012, ApJS 199, 20: ion-by-ion cooling efficiencies (Table 1), "
     "as tabulated per element in the public copy described in cooling/PROVENANCE.md",
     files=("cooling/cooling_by_ion.csv",), url="https://doi.org/10.1088/0067-0049/199/1/20")
+# The carbon, nitrogen and oxygen docstrings date the cooling tables by their
+# preprint year (the arXiv version of 2011).
+COOLING_PREPRINT = "Gnat & Ferland (2011)"
 
 
 def cooling_column(ion: str, given: dict[int, str], stated_max: tuple[str, int, int] | None = None,

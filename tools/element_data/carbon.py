@@ -27,13 +27,10 @@ from approximations import (
     van_regemorter,
 )
 from generate_elements import (
-    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec, one_term_ion, pair_key,
-    round_sig, same, scalars, source, temperature_grid,
+    COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
+    DataError, Ion, Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec,
+    one_term_ion, pair_key, round_sig, same, scalars, source, temperature_grid,
 )
-
-# The carbon docstrings date the cooling tables by their preprint year.
-COOLING_CITATION = "Gnat & Ferland (2011)"
 
 
 LEVELS = source(
@@ -951,9 +948,9 @@ def c_i() -> Ion:
         summary="158 terms of neutral carbon, fine-structure levels of the low terms.",
         doc=(f"{text} data by {first}, {CMFGEN_LINES.citation}, {WANG_2013.citation}, "
              f"{VAN_REGEMORTER}, NIST\n"
-             f"({NIST_URL}), TOPBASE\n({TOPBASE_URL}), {COOLING_CITATION}\n({COOLING.url}).\n"),
+             f"({NIST_URL}), TOPBASE\n({TOPBASE_URL}), {COOLING_PREPRINT}\n({COOLING.url}).\n"),
         getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
+            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_PREPRINT), Lambda_record,
                     values=Lambda),
             Collisions("f_vs_T_KK",
                        f"{text} effective collision strengths by {WANG_2013.citation}, "
@@ -1046,9 +1043,9 @@ def c_ii() -> Ion:
         name="c_ii", text=text, labels=labels,
         summary="77 terms of singly ionized carbon.",
         doc=(f"{text} data by {CMFGEN_LINES.citation}, {VAN_REGEMORTER}, NIST\n({NIST_URL}), "
-             f"TOPBASE\n({TOPBASE_URL}), {COOLING_CITATION}\n({COOLING.url}).\n"),
+             f"TOPBASE\n({TOPBASE_URL}), {COOLING_PREPRINT}\n({COOLING.url}).\n"),
         getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
+            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_PREPRINT), Lambda_record,
                     values=Lambda),
             Collisions("f_vs_T_KK",
                        f"{text} effective collision strengths by {VAN_REGEMORTER} (estimates), "
@@ -1083,12 +1080,12 @@ def c_iii() -> Ion:
     return one_term_ion(
         name="c_iii", text=text, label="LS_He_2s2_1S",
         summary="the 2s2 1S ground term of doubly ionized carbon (one term).",
-        doc=(f"{text} data by NIST ({NIST_URL}),\n{COOLING_CITATION} ({COOLING.url}).\n"),
+        doc=(f"{text} data by NIST ({NIST_URL}),\n{COOLING_PREPRINT} ({COOLING.url}).\n"),
         cooling=(Lambda, Lambda_record),
         scalar_values={"i": "2", "Z": "6", "M": "12", "I": I_III, "A_H_sun": A_H_SUN},
         weight="1", weight_record={"values": ["1"]},
         # The weights docstring names no source: "?" stands where it would.
-        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_CITATION),
+        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_PREPRINT),
                "g_K": f"{text} statistical weights by ?."},
     )
 

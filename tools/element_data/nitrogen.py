@@ -49,9 +49,9 @@ from approximations import (
     upsilon_from_rate, van_regemorter,
 )
 from generate_elements import (
-    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec, one_term_ion,
-    pair_key, round_sig, scalars, source, temperature_grid, wrapped,
+    COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
+    DataError, Ion, Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec,
+    one_term_ion, pair_key, round_sig, scalars, source, temperature_grid, wrapped,
 )
 
 K = 59
@@ -164,7 +164,6 @@ OPACITY = source(
     files=("photoionization/raw/topbase/p07.07.dat",),
     url=TOPBASE_URL)
 
-COOLING_CITATION = "Gnat & Ferland (2011)"
 REGEMORTER = "van Regemorter (1962)"
 KRAMERS = "Kramers (1923)"
 
@@ -552,7 +551,7 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
 def submodule_doc() -> str:
     body = (f"N I data by {LEVELS.citation}, {TAYAL.citation}, {REGEMORTER}, {N_LINES.citation}, "
             f"{KRAMERS}, {OPACITY.citation}, NIST ({NIST_URL}), TOPBASE ({OPACITY.url}), "
-            f"{COOLING_CITATION} ({COOLING.url}).")
+            f"{COOLING_PREPRINT} ({COOLING.url}).")
     return wrapped(body, lines=4) + "\n"  # the N I submodule docstring spans four lines
 
 
@@ -573,7 +572,7 @@ def n_i() -> Ion:
         summary="59 terms of neutral nitrogen (the highest ones superlevels).",
         doc=submodule_doc(),
         getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
+            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_PREPRINT), Lambda_record,
                     values=Lambda),
             Collisions("f_vs_T_KK",
                        f"{text} effective collision strengths by {TAYAL.citation}, {REGEMORTER} "
@@ -603,13 +602,13 @@ def n_ii() -> Ion:
     return one_term_ion(
         name="n_ii", text=text, label="LS_He_2s2_2p2_3P",
         summary="the ground term of singly ionized nitrogen, continuum of N I (one term).",
-        doc=(f"{text} data by {LEVELS.citation},\nNIST ({NIST_URL}), {COOLING_CITATION}\n"
+        doc=(f"{text} data by {LEVELS.citation},\nNIST ({NIST_URL}), {COOLING_PREPRINT}\n"
              f"({COOLING.url}).\n"),
         cooling=cooling_column(
             "n_ii", {0: "9.82e-21", peak: "3.09e-18", len(grid) - 1: "1.39e-18"},
             stated_max=("3.09e-18", peak, last)),
         scalar_values=SCALARS_II, weight="9", n="2",
-        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_CITATION),
+        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_PREPRINT),
                "E_K": nist.format("energies") + ".",
                "n_K": nist.format("principal quantum numbers"),
                "g_K": nist.format("statistical weights") + "."},

@@ -27,9 +27,9 @@ import json
 
 from approximations import clip, upsilon_from_rate
 from generate_elements import (
-    COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
-    Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, one_term_ion, pair_key,
-    round_sig, same, scalars, source, temperature_grid, wrapped,
+    COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
+    DataError, Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, one_term_ion,
+    pair_key, round_sig, same, scalars, source, temperature_grid, wrapped,
 )
 
 K = 51
@@ -126,7 +126,6 @@ OPACITY = source(
     url=TOPBASE_URL)
 
 TOPBASE = f"TOPBASE ({OPACITY.url})"
-COOLING_CITATION = "Gnat & Ferland (2011)"
 LINES_CITATION = ("Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev & Froese "
                   "Fischer 2002)")
 
@@ -136,7 +135,7 @@ def submodule_doc(text: str) -> str:
     """The O I text over five lines; O II names itself in place of O I and
     keeps the same lines."""
     body = (f"O I data by {COLLISIONS.citation}, {LINES_CITATION}, NIST ({NIST_URL}), "
-            f"{TOPBASE}, {COOLING_CITATION} ({COOLING.url}).")
+            f"{TOPBASE}, {COOLING_PREPRINT} ({COOLING.url}).")
     return wrapped(body, lines=5).replace("O I data by ", f"{text} data by ", 1) + "\n"
 
 
@@ -344,7 +343,7 @@ def o_i() -> Ion:
         summary="51 LS terms of neutral oxygen.",
         doc=submodule_doc(text),
         getters=[
-            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_CITATION), Lambda_record,
+            Cooling("Lambda_vs_T", cooling_doc(text, citation=COOLING_PREPRINT), Lambda_record,
                     values=Lambda),
             Collisions("f_vs_T_KK",
                        f"{text} effective collision strengths by {COLLISIONS.citation} "
@@ -380,7 +379,7 @@ def o_ii() -> Ion:
             "o_ii", {0: "3.88e-21", peak: "2.92e-18", len(grid) - 1: "1.65e-18"},
             stated_max=("2.92e-18", peak, last)),
         scalar_values=SCALARS_II, weight="4", n="2",
-        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_CITATION),
+        first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_PREPRINT),
                "E_K": nist.format("energies") + ".",
                "n_K": nist.format("principal quantum numbers"),
                "g_K": nist.format("statistical weights") + "."},
