@@ -193,6 +193,11 @@ def temperature_grid() -> list[str]:
     return grid
 
 
+def grid_point(T: str) -> int:
+    """The index of temperature T (decimal text, any notation) on the shared grid."""
+    return [dec(t) for t in temperature_grid()].index(dec(T))
+
+
 GRID_PROVENANCE = {
     "origin": "given",
     "note": "points 0-122 as listed; point 123 + m is 10^(6.7 + 0.02 m) rounded to three "

@@ -29,7 +29,7 @@ from approximations import (
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec,
-    one_term_ion, pair_key, round_sig, same, scalars, source, temperature_grid,
+    grid_point, one_term_ion, pair_key, round_sig, same, scalars, source,
 )
 
 
@@ -867,8 +867,14 @@ def row_text(text: str) -> dict[int, str]:
     return dict(enumerate(text.split()))
 
 
-def grid_point(T: str) -> int:
-    return [dec(t) for t in temperature_grid()].index(dec(T))
+def cooling(ion: str, first: str, top: str, T_top: str, plateau: int, last: str):
+    """The cooling column of a carbon ion: the given first and last values and
+    the largest value, stated at T_top and held for `plateau` more points."""
+    peak = grid_point(T_top)
+    values, record = cooling_column(ion, {0: first, peak: top, 188: last},
+                                    stated_max=(top, peak, peak + plateau))
+    record["row 1"]["citation year"] = "docstrings date the tables by their 2011 preprint"
+    return values, record
 
 
 C_I_F_GIVEN = {
@@ -900,11 +906,7 @@ def c_i() -> Ion:
     labels = LABELS_I
     g = weights_from_labels(labels, WEIGHTS_OTHER_I)
     E, E_record = energies_c_i(labels, g)
-    peak = grid_point("1890000")
-    Lambda, Lambda_record = cooling_column(
-        "c_i", {0: "6.6e-21", peak: "3.24e-18", 188: "1.24e-18"},
-        stated_max=("3.24e-18", peak, peak + 4))  # a plateau from the stated point on
-    Lambda_record["row 1"]["citation year"] = "docstrings date the tables by their 2011 preprint"
+    Lambda, Lambda_record = cooling("c_i", "6.6e-21", "3.24e-18", "1890000", 4, "1.24e-18")
     rows = set(range(68)) - {5} | {73, 74, 85, 87, 90, 96, 97, 108}
     f, f_record = oscillator_strengths(
         "C I", [float(e) for e in E], labels, I_I, 0, rows, set(range(7, 158)), 135, 1073,
@@ -1006,11 +1008,7 @@ def c_ii() -> Ion:
     labels = LABELS_II
     E = [e for e, _ in LEVELS_II]
     g = [w for _, w in LEVELS_II]
-    peak = grid_point("1540000")
-    Lambda, Lambda_record = cooling_column(
-        "c_ii", {0: "1.6e-21", peak: "2.71e-18", 188: "1.19e-18"},
-        stated_max=("2.71e-18", peak, peak + 5))  # a plateau from the stated point on
-    Lambda_record["row 1"]["citation year"] = "docstrings date the tables by their 2011 preprint"
+    Lambda, Lambda_record = cooling("c_ii", "1.6e-21", "2.71e-18", "1540000", 5, "1.19e-18")
     rows = set(range(60)) | {61, 62, 63, 64, 67}
     columns = set(range(4, 77)) - {18, 60, 69, 70}
     f, f_record = oscillator_strengths(
@@ -1072,16 +1070,11 @@ def c_ii() -> Ion:
 
 def c_iii() -> Ion:
     text = "C III"
-    peak = grid_point("1020000")
-    Lambda, Lambda_record = cooling_column(
-        "c_iii", {0: "5.33e-22", peak: "1.67e-18", 188: "5.75e-19"},
-        stated_max=("1.67e-18", peak, peak + 5))  # a plateau from the stated point on
-    Lambda_record["row 1"]["citation year"] = "docstrings date the tables by their 2011 preprint"
     return one_term_ion(
         name="c_iii", text=text, label="LS_He_2s2_1S",
         summary="the 2s2 1S ground term of doubly ionized carbon (one term).",
         doc=(f"{text} data by NIST ({NIST_URL}),\n{COOLING_PREPRINT} ({COOLING.url}).\n"),
-        cooling=(Lambda, Lambda_record),
+        cooling=cooling("c_iii", "5.33e-22", "1.67e-18", "1020000", 5, "5.75e-19"),
         scalar_values={"i": "2", "Z": "6", "M": "12", "I": I_III, "A_H_sun": A_H_SUN},
         weight="1", weight_record={"values": ["1"]},
         # The weights docstring names no source: "?" stands where it would.

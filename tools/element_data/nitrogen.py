@@ -51,7 +51,7 @@ from approximations import (
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec,
-    one_term_ion, pair_key, round_sig, scalars, source, temperature_grid, wrapped,
+    grid_point, one_term_ion, pair_key, round_sig, scalars, source, wrapped,
 )
 
 K = 59
@@ -557,10 +557,9 @@ def submodule_doc() -> str:
 
 def n_i() -> Ion:
     text = "N I"
-    grid = temperature_grid()
-    peak, last = grid.index("4.75e6"), grid.index("6.61e6")  # the largest value holds there
+    peak, last = grid_point("4.75e6"), grid_point("6.61e6")  # the largest value holds there
     Lambda, Lambda_record = cooling_column(
-        "n_i", {0: "2.88e-21", peak: "3.63e-18", len(grid) - 1: "3.51e-18"},
+        "n_i", {0: "2.88e-21", peak: "3.63e-18", 188: "3.51e-18"},
         stated_max=("3.63e-18", peak, last))
     f, f_record = oscillator_strengths()
     collisions, collisions_record = collision_tables(f)
@@ -596,8 +595,7 @@ def n_i() -> Ion:
 
 def n_ii() -> Ion:
     text = "N II"
-    grid = temperature_grid()
-    peak, last = grid.index("2.09e6"), grid.index("2.84e6")  # the largest value holds there
+    peak, last = grid_point("2.09e6"), grid_point("2.84e6")  # the largest value holds there
     nist = f"{text} {{}} from NIST\n({NIST_URL})"
     return one_term_ion(
         name="n_ii", text=text, label="LS_He_2s2_2p2_3P",
@@ -605,7 +603,7 @@ def n_ii() -> Ion:
         doc=(f"{text} data by {LEVELS.citation},\nNIST ({NIST_URL}), {COOLING_PREPRINT}\n"
              f"({COOLING.url}).\n"),
         cooling=cooling_column(
-            "n_ii", {0: "9.82e-21", peak: "3.09e-18", len(grid) - 1: "1.39e-18"},
+            "n_ii", {0: "9.82e-21", peak: "3.09e-18", 188: "1.39e-18"},
             stated_max=("3.09e-18", peak, last)),
         scalar_values=SCALARS_II, weight="9", n="2",
         first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_PREPRINT),

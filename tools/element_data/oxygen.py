@@ -28,8 +28,8 @@ import json
 from approximations import clip, upsilon_from_rate
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
-    DataError, Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, one_term_ion,
-    pair_key, round_sig, same, scalars, source, temperature_grid, wrapped,
+    DataError, Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, grid_point,
+    one_term_ion, pair_key, round_sig, same, scalars, source, wrapped,
 )
 
 K = 51
@@ -330,9 +330,8 @@ def cross_sections() -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
 
 def o_i() -> Ion:
     text = "O I"
-    grid = temperature_grid()
-    Lambda, Lambda_record = cooling_column("o_i", {0: "1.12e-21", len(grid) - 1: "3.79e-18"},
-                                           stated_max=("3.79e-18", len(grid) - 1, len(grid) - 1))
+    Lambda, Lambda_record = cooling_column("o_i", {0: "1.12e-21", 188: "3.79e-18"},
+                                           stated_max=("3.79e-18", 188, 188))
     collisions, collisions_record = collision_tables()
     f, f_record = oscillator_strengths()
     sigma, sigma_record = cross_sections()
@@ -367,16 +366,15 @@ def o_i() -> Ion:
 
 def o_ii() -> Ion:
     text = "O II"
-    grid = temperature_grid()
     # The largest value is first reached at 3.49e6 K and holds up to 4.75e6 K.
-    peak, last = grid.index("3.49e6"), grid.index("4.75e6")
+    peak, last = grid_point("3.49e6"), grid_point("4.75e6")
     nist = f"{text} {{}} from NIST\n({NIST_URL})"
     return one_term_ion(
         name="o_ii", text=text, label="LS_He_2s2_2p3_4S",
         summary="the ground term of singly ionized oxygen, continuum of O I (one term).",
         doc=submodule_doc(text),
         cooling=cooling_column(
-            "o_ii", {0: "3.88e-21", peak: "2.92e-18", len(grid) - 1: "1.65e-18"},
+            "o_ii", {0: "3.88e-21", peak: "2.92e-18", 188: "1.65e-18"},
             stated_max=("2.92e-18", peak, last)),
         scalar_values=SCALARS_II, weight="4", n="2",
         first={"Lambda_vs_T": cooling_doc(text, citation=COOLING_PREPRINT),
