@@ -356,6 +356,15 @@ def built_ions():
     return [ion for ion in IONS if hasattr(ovinta.element, ion.name)]
 
 
+def test_every_ion_has_a_row_here():
+    # A new ion is one data module; its row here is what runs these checks on it.
+    built = {name for name in vars(ovinta.element) if not name.startswith("__")}
+    generated = {path.stem for path in (ROOT / "include" / "ovinta" / "element").glob("*_i*.hpp")}
+    rows = {ion.name for ion in IONS}
+    assert built <= rows and generated <= rows
+    assert [ion.name for ion in IONS] == sorted(rows)  # the module's order
+
+
 def test_temperature_grid():
     ions = built_ions()
     if not ions:
