@@ -214,7 +214,7 @@ def test_extra_columns_on_the_log_log_lines_change_nothing():
 # ---------------------------------------------------------------- shipped data
 
 def closed_form_rate(sigma_vs_nu, F_lambda_vs_lambda):
-    """The issue's recipe in plain numpy: both tables sorted (stably), the
+    """The closed form in plain numpy: both tables sorted (stably), the
     breakpoints of both merged inside the common range; on each interval
     [nu1, nu2] the integrand y = C sigma F_nu / nu is the power law
     y1 (nu / nu1)^p, with integral (y2 nu2 - y1 nu1) / (p + 1)."""
