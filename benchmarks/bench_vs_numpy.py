@@ -145,22 +145,42 @@ def np_loglog(lx, ly, lq, outside):
 
 
 def np_photoionization_R_K(sigma_vs_nu_K, F, tau):
-    lam, F_lam = F
-    l_lam, l_F = np.log10(lam), np.log10(F_lam)
-    nu_F = C_NM / lam
-    nu_min, nu_max = nu_F.min(), nu_F.max()
+    """The exact integral of the two log-log interpolants: between the merged
+    breakpoints of table and spectrum the integrand times nu, h, is a power
+    law of nu, and the integral over [a, b] is ln(b / a) (h(b) - h(a)) /
+    ln(h(b) / h(a)) (its series where the ratio is near 1); an interval with a
+    zero end contributes 0."""
+    F = F[:, np.argsort(F[0], kind="stable")]
+    nu_F = (C_NM / F[0])[::-1]
+    with np.errstate(divide="ignore", invalid="ignore"):
+        l_nu_F, l_F = np.log(nu_F), np.log(F[1])[::-1]
+        s_F = np.diff(l_F) / np.diff(l_nu_F)
+    l_K = np.log(1.5091901796421518e29 * C_NM)
     R = np.zeros(len(sigma_vs_nu_K))
     for i, t in enumerate(sigma_vs_nu_K):
-        lo, hi = max(t[0].min(), nu_min), min(t[0].max(), nu_max)
-        N = t.shape[1]
-        nu = np.linspace(lo, hi, N)
-        lam_n = np.clip(C_NM / nu, lam[0], lam[-1])
-        F_nu = (C_NM / nu ** 2) * np_loglog(l_lam, l_F, np.log10(lam_n), 0.0)
-        sigma = np_loglog(np.log10(t[0]), np.log10(t[1]), np.log10(nu), 0.0)
-        y = 1.5091901796421518e29 * sigma * F_nu / nu
-        dx = (hi - lo) / (N - 1)
-        R[i] = np.exp(-tau) * np.sum((y[:-1] + y[1:]) / 2 * dx)
-    return R
+        if t.shape[1] < 2:
+            continue
+        x, y = t[:, np.argsort(t[0], kind="stable")]
+        lo, hi = max(x[0], nu_F[0]), min(x[-1], nu_F[-1])
+        if not lo < hi:
+            continue
+        b = np.unique(np.concatenate([x[(x > lo) & (x < hi)], nu_F[(nu_F > lo) & (nu_F < hi)], [lo, hi]]))
+        a, b = b[:-1], b[1:]
+        j = np.searchsorted(x, a, side="right") - 1  # the last column at or below a
+        k = np.searchsorted(nu_F, a, side="right") - 1
+        with np.errstate(divide="ignore", invalid="ignore"):
+            lx, ly = np.log(x), np.log(y)
+            s_s = (ly[j + 1] - ly[j]) / (lx[j + 1] - lx[j])
+            la, lb = np.log(a), np.log(b)
+            La = l_K + ly[j] + s_s * (la - lx[j]) + l_F[k] + s_F[k] * (la - l_nu_F[k]) - 2.0 * la
+            Lb = l_K + ly[j] + s_s * (lb - lx[j]) + l_F[k] + s_F[k] * (lb - l_nu_F[k]) - 2.0 * lb
+            d = Lb - La
+            ha, hb = np.exp(La), np.exp(Lb)
+            series = ha * (1.0 + d * (1 / 2 + d * (1 / 6 + d * (1 / 24 + d / 120))))
+            piece = (lb - la) * np.where(np.abs(d) < 1e-2, series, (hb - ha) / d)
+        zero = (ly[j] == -np.inf) | (ly[j + 1] == -np.inf) | (l_F[k] == -np.inf) | (l_F[k + 1] == -np.inf)
+        R[i] = np.sum(np.where(zero, 0.0, piece))
+    return np.exp(-tau) * R
 
 
 def np_photoexcitation_R_KK(g_K, E_K, A_KK, F, tau):

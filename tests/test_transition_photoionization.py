@@ -1,10 +1,13 @@
 """Photoionization: the integral over frequency of cross section times photon
-flux of the star, attenuated by the optical depth."""
+flux of the star, attenuated by the optical depth. The cross section is read
+log-log in frequency, the spectrum log-log in wavelength; the rate is the
+exact integral of those two interpolants over the frequencies both cover."""
 
 import re
 
 import numpy as np
 import pytest
+from scipy import integrate
 
 import ovinta
 
@@ -21,32 +24,56 @@ def flat_in_frequency(a=1e4, lo=1.0, hi=1000.0, n=300):
     return np.vstack([lam, a * lam**-2.0])
 
 
-@pytest.mark.parametrize("tau", [0.0, 1.0])
-def test_power_law_cross_section_against_a_flat_spectrum(tau):
-    # sigma = sigma_0 (nu / nu_0)^-3 from nu_0 to nu_1, F_nu = a / c: the
-    # integrand is K nu^-4 with K = C sigma_0 nu_0^3 a / c, whose integral
-    # from nu_0 to nu_1 is K / 3 (nu_0^-3 - nu_1^-3).
-    a, sigma_0, nu_0, nu_1 = 1e4, 6.3e-18, 3.3e15, 3.3e16
-    nu = np.geomspace(nu_0, nu_1, 12)
-    sigma = np.vstack([nu, sigma_0 * (nu / nu_0) ** -3.0])
-    K = C * sigma_0 * nu_0**3 * a / c
-    analytic = np.exp(-tau) * K / 3.0 * (nu_0**-3.0 - nu_1**-3.0)
-    # The integral runs on as many frequencies as the table has columns:
-    # resample the same power law on 10000 of them.
-    fine = np.linspace(nu_0, nu_1, 10000)
-    sigma_fine = np.vstack([fine, sigma_0 * (fine / nu_0) ** -3.0])
-    assert pi.R_ik(sigma_fine, flat_in_frequency(a), tau) == pytest.approx(analytic, rel=5e-6)
-    # On the 12-column table the trapezoidal sum overestimates the convex integrand.
-    assert pi.R_ik(sigma, flat_in_frequency(a), tau) > analytic
+def shipped(group, name):
+    module = getattr(getattr(ovinta, group, None), name, None)
+    if module is None:
+        pytest.skip(f"{group}.{name} not built")
+    return module
 
 
-def test_two_columns_give_one_trapezoid_whatever_the_spectrum():
+def integral_of_power(a, b, q):
+    """The integral of nu^(q - 1) from a to b, also for q at or near 0."""
+    t = np.log(b / a)
+    return a**q * (t if q == 0.0 else np.expm1(q * t) / q)
+
+
+# ---------------------------------------------------------------- closed forms
+
+@pytest.mark.parametrize("alpha, beta", [
+    (-3.0, 0.0),           # rising spectrum in frequency
+    (-3.0, -2.0),          # flat in frequency
+    (-2.5, -1.3),
+    (1.0, -3.0),           # a cross section rising with frequency
+    (-3.0, -5.0),          # integrand nu^-1 exactly: y1 nu1 ln(nu2 / nu1)
+    (-3.0 + 1e-9, -5.0),   # integrand nu^(-1 + 1e-9): the limit form, no cancellation
+])
+@pytest.mark.parametrize("tau", [0.0, 1.3])
+def test_power_law_cross_section_under_a_power_law_spectrum(alpha, beta, tau):
+    # sigma = s0 (nu / nu0)^alpha, F_lambda = A lambda^beta, so that
+    # F_nu = A c^(1 + beta) nu^(-2 - beta) and the integrand
+    # C sigma F_nu / nu = C s0 nu0^-alpha A c^(1 + beta) nu^(q - 1), q = alpha - beta - 2.
+    # The spectrum (10 to 1000 nm) ends below the table's highest frequency.
+    s0, nu0, A = 6.3e-18, 3.3e15, 2e-3
+    nu = np.geomspace(nu0, 10.0 * nu0, 12)
+    sigma = np.vstack([nu, s0 * (nu / nu0) ** alpha])
+    lam = np.geomspace(10.0, 1000.0, 57)
+    spectrum = np.vstack([lam, A * lam**beta])
+    q = alpha - beta - 2.0
+    expected = np.exp(-tau) * C * s0 * nu0**-alpha * A * c ** (1.0 + beta) * integral_of_power(nu0, c / 10.0, q)
+    assert pi.R_ik(sigma, spectrum, tau) == pytest.approx(expected, rel=1e-10, abs=0.0)
+
+
+def test_two_columns_give_the_power_law_integral_whatever_the_spectrum():
+    # sigma = 2e-18 (nu / nu_0)^-3 between two columns, F_nu = a / c: the
+    # integrand C sigma a / (c nu) = K nu^-4 with K = C 2e-18 nu_0^3 a / c,
+    # whose integral is K / 3 (nu_0^-3 - nu_1^-3), on any sampling of the
+    # spectrum.
     a, nu_0, nu_1 = 1e4, 1e15, 3e15
     sigma = np.array([[nu_0, nu_1], [2e-18, 2e-18 * 27.0**-1.0]])
-    y = lambda nu, s: C * s * (a / c) / nu  # noqa: E731
-    expected = (y(nu_0, 2e-18) + y(nu_1, 2e-18 / 27.0)) / 2 * (nu_1 - nu_0)
+    K = C * 2e-18 * nu_0**3 * a / c
+    expected = K / 3.0 * (nu_0**-3.0 - nu_1**-3.0)
     for n in (5, 300, 3041):
-        assert pi.R_ik(sigma, flat_in_frequency(a, n=n), 0.0) == pytest.approx(expected, rel=1e-12)
+        assert pi.R_ik(sigma, flat_in_frequency(a, n=n), 0.0) == pytest.approx(expected, rel=1e-12, abs=0.0)
 
 
 def test_constant_integrand():
@@ -59,8 +86,187 @@ def test_constant_integrand():
     y0 = C * sigma_0 * a / (c * nu_0)
     for tau in (0.0, 0.7, 5.0):
         R = pi.R_ik(sigma, flat_in_frequency(a), tau)
-        assert R == pytest.approx(np.exp(-tau) * y0 * (c / 1.0 - 1e15), rel=1e-12)
+        assert R == pytest.approx(np.exp(-tau) * y0 * (c / 1.0 - 1e15), rel=1e-12, abs=0.0)
 
+
+def power_law_pieces(x0, x1, y0, y1):
+    """Integral of y(x) dx / x over [x0, x1] for the power law through the two
+    ends, (y1 - y0) / p with p = ln(y1 / y0) / ln(x1 / x0); 0 with a zero end."""
+    if y0 == 0.0 or y1 == 0.0:
+        return 0.0
+    if y0 == y1:
+        return y0 * np.log(x1 / x0)
+    return (y1 - y0) * np.log(x1 / x0) / np.log(y1 / y0)
+
+
+def test_zero_and_repeated_cross_sections_follow_the_log_log_lines():
+    # Against F_nu = a / c the rate is C a / c times the integral of sigma / nu.
+    # At the repeated 2e15 the interval below ends at 4e-18 and the one above
+    # starts at 6e-18; a zero at 5e15 empties both intervals that touch it.
+    nu = np.array([1.0, 2.0, 2.0, 4.0, 5.0, 6.0, 7.0, 9.0]) * 1e15
+    s = np.array([8.0, 4.0, 6.0, 3.0, 0.0, 2.0, 2.0, 1.0]) * 1e-18
+    a = 1e4
+    expected = C * a / c * sum(power_law_pieces(*p) for p in [
+        (1e15, 2e15, 8e-18, 4e-18), (2e15, 4e15, 6e-18, 3e-18), (6e15, 7e15, 2e-18, 2e-18),
+        (7e15, 9e15, 2e-18, 1e-18)])
+    assert pi.R_ik(np.vstack([nu, s]), flat_in_frequency(a), 0.0) == pytest.approx(expected, rel=1e-12, abs=0.0)
+
+
+def test_zero_and_repeated_irradiances_follow_the_log_log_lines():
+    # sigma = s0 nu / nu0 makes the integrand C s0 / nu0 (c / nu^2) F_lambda,
+    # and (c / nu^2) dnu = dlambda: the rate is C s0 / nu0 times the integral of
+    # F_lambda over wavelength, (F2 l2 - F1 l1) / (q + 1) per power law
+    # F_lambda ~ lambda^q, 0 next to the zero at 50 nm.
+    s0, nu0 = 1e-18, 1e15
+    nu = np.array([c / 200.0, c / 5.0])
+    sigma = np.vstack([nu, s0 * nu / nu0])
+    lam = np.array([10.0, 20.0, 20.0, 40.0, 50.0, 80.0, 100.0])
+    F = np.array([1.0, 2.0, 3.0, 1.0, 0.0, 1.0, 0.5]) * 1e-3
+
+    def piece(l1, l2, F1, F2):
+        q = np.log(F2 / F1) / np.log(l2 / l1)
+        return (F2 * l2 - F1 * l1) / (q + 1.0)
+
+    expected = C * s0 / nu0 * (piece(10.0, 20.0, 1e-3, 2e-3) + piece(20.0, 40.0, 3e-3, 1e-3)
+                               + piece(80.0, 100.0, 1e-3, 0.5e-3))
+    assert pi.R_ik(sigma, np.vstack([lam, F]), 0.0) == pytest.approx(expected, rel=1e-12, abs=0.0)
+
+
+# ---------------------------------------------------------------- quadrature of the interpolants
+
+def loglog(x, y):
+    """The log-log line through ascending samples x, y, on (x[0], x[-1]),
+    evaluated away from the samples."""
+    lx, ly = np.log(x), np.log(y)
+    return lambda q: np.exp(np.interp(np.log(q), lx, ly))
+
+
+def hydrogenic_1s(nu, nu_0=3.2880e15, sigma_0=6.304e-18):
+    """Photoionization cross section of hydrogen's ground state (cm2)."""
+    eps = np.sqrt(nu / nu_0 - 1.0)
+    return sigma_0 * (nu_0 / nu) ** 4 * np.exp(4.0 - 4.0 * np.arctan(eps) / eps) / (1.0 - np.exp(-2.0 * np.pi / eps))
+
+
+def test_hydrogenic_table_under_a_blackbody_against_quadrature():
+    nu = np.geomspace(3.2880e15 * 1.001, 3.2880e17, 40)
+    sigma = np.vstack([nu, hydrogenic_1s(nu)])
+    lam = np.geomspace(1.0, 400.0, 150)  # nm
+    h, k, T = 6.62607015e-34, 1.380649e-23, 3.0e4
+    planck = 2.0 * np.pi * h * (c * 1e-9) ** 2 / (lam * 1e-9) ** 5 / np.expm1(h * c / (lam * k * T)) * 1e-9
+    spectrum = np.vstack([lam, 1e-5 * planck])  # diluted, W m-2 nm-1
+    s_at, F_at = loglog(*sigma), loglog(lam, spectrum[1])
+
+    def y(x):  # integrand against ln nu: C sigma F_nu
+        return C * s_at(x) * (c / x**2) * F_at(c / x)
+
+    breaks = np.unique(np.concatenate([nu, c / lam]))
+    lo, hi = max(nu[0], c / lam[-1]), min(nu[-1], c / lam[0])  # the spectrum ends at c / 1 nm
+    breaks = breaks[(breaks >= lo) & (breaks <= hi)]
+    expected = sum(integrate.quad(lambda u: y(np.exp(u)), np.log(a), np.log(b), epsabs=0.0, epsrel=1e-13)[0]
+                   for a, b in zip(breaks[:-1], breaks[1:]))
+    assert pi.R_ik(sigma, spectrum, 0.0) == pytest.approx(expected, rel=1e-10, abs=0.0)
+
+
+# ---------------------------------------------------------------- column counts
+
+def rippled(nu, nu_0=3e15, sigma_0=1e-17):
+    return sigma_0 * (nu_0 / nu) ** 3 * (1.0 + 0.5 * np.sin(2.0 * np.log(nu / nu_0)))
+
+
+def test_samplings_of_one_function_converge_on_its_integral():
+    # sigma = s0 (nu0 / nu)^3 (1 + sin(2u) / 2), u = ln(nu / nu0), from nu0 to
+    # 10 nu0 under F_nu = a / c: the rate is C a s0 / c times the integral of
+    # e^(-3u) (1 + sin(2u) / 2) du from 0 to U = ln 10, in closed form. The
+    # log-log lines miss it by about h^2 / 12 times the curvature of
+    # ln(1 + sin(2u) / 2) (at most 4), for a largest spacing h in u, however
+    # the columns are placed.
+    a, s0, nu0, U = 1e4, 1e-17, 3e15, np.log(10.0)
+    E = np.exp(-3.0 * U)
+    exact = C * a * s0 / c * ((1.0 - E) / 3.0 + 0.5 * (2.0 - E * (3.0 * np.sin(2 * U) + 2.0 * np.cos(2 * U))) / 13.0)
+    rng = np.random.default_rng(7)
+    errors = {}
+    for n in (20, 80, 320, 1280):
+        for placing in ("even", "random"):
+            u = np.linspace(0.0, U, n) if placing == "even" else np.r_[0.0, np.sort(rng.uniform(0.0, U, n - 2)), U]
+            nu = nu0 * np.exp(u)
+            h = np.diff(u).max()
+            error = pi.R_ik(np.vstack([nu, rippled(nu)]), flat_in_frequency(a), 0.0) / exact - 1.0
+            assert abs(error) < h**2 / 3.0
+            errors[placing, n] = error
+    for n in (20, 80, 320):  # second order: a quarter of the spacing, a sixteenth of the error
+        assert 12.0 < errors["even", n] / errors["even", 4 * n] < 20.0
+
+
+def test_extra_columns_on_the_log_log_lines_change_nothing():
+    # Columns inserted on the table's own log-log lines (geometric means of
+    # neighbouring frequencies and of their cross sections) leave the
+    # interpolant, and so the rate, as they were, under any spectrum.
+    nu = np.geomspace(3e15, 3e16, 25)
+    sigma = np.vstack([nu, rippled(nu)])
+    mid = np.sqrt(sigma[:, :-1] * sigma[:, 1:])
+    refined = np.empty((2, 2 * nu.size - 1))
+    refined[:, 0::2], refined[:, 1::2] = sigma, mid
+    lam = np.geomspace(5.0, 400.0, 120)
+    spectrum = np.vstack([lam, 1e-4 * (1.0 + np.cos(lam / 3.0) ** 2)])
+    assert pi.R_ik(refined, spectrum, 0.0) == pytest.approx(pi.R_ik(sigma, spectrum, 0.0), rel=1e-13, abs=0.0)
+
+
+# ---------------------------------------------------------------- shipped data
+
+def closed_form_rate(sigma_vs_nu, F_lambda_vs_lambda):
+    """The closed form in plain numpy: both tables sorted (stably), the
+    breakpoints of both merged inside the common range; on each interval
+    [nu1, nu2] the integrand y = C sigma F_nu / nu is the power law
+    y1 (nu / nu1)^p, with integral (y2 nu2 - y1 nu1) / (p + 1)."""
+    x, s = sigma_vs_nu[:, np.argsort(sigma_vs_nu[0], kind="stable")]
+    lam, F = F_lambda_vs_lambda[:, np.argsort(F_lambda_vs_lambda[0], kind="stable")]
+    lo, hi = max(x[0], c / lam[-1]), min(x[-1], c / lam[0])
+    if not lo < hi:
+        return 0.0
+    nodes = np.unique(np.concatenate([x, c / lam, [lo, hi]]))
+    nodes = nodes[(nodes >= lo) & (nodes <= hi)]
+    nu1, nu2 = nodes[:-1], nodes[1:]
+    mid = np.sqrt(nu1 * nu2)
+    # Each interval lies between two neighbouring columns of either table:
+    # the last at or below its middle and the next one.
+    i = np.searchsorted(x, mid, side="right") - 1
+    m = np.searchsorted(lam, c / mid, side="right") - 1
+    total = 0.0
+    for j in range(nu1.size):
+        xa, xb, sa, sb = x[i[j]], x[i[j] + 1], s[i[j]], s[i[j] + 1]
+        la, lb, Fa, Fb = lam[m[j]], lam[m[j] + 1], F[m[j]], F[m[j] + 1]
+        if 0.0 in (sa, sb, Fa, Fb):
+            continue
+        p_s = np.log(sb / sa) / np.log(xb / xa)
+        p_F = np.log(Fb / Fa) / np.log(lb / la)
+
+        def y(nu):
+            return C * sa * (nu / xa) ** p_s * (c / nu**2) * Fa * (c / nu / la) ** p_F / nu
+
+        y1, y2 = y(nu1[j]), y(nu2[j])
+        t = np.log(nu2[j] / nu1[j])
+        p = np.log(y2 / y1) / t
+        z = (p + 1.0) * t
+        if abs(z) < 1e-4:
+            total += y1 * nu1[j] * t * (1.0 + z / 2.0 + z * z / 6.0)
+        else:
+            total += (y2 * nu2[j] - y1 * nu1[j]) / (p + 1.0)
+    return total
+
+
+@pytest.mark.parametrize("ion, term", [("o_i", 0), ("o_i", 2), ("c_i", 0), ("c_i", 87), ("mg_ii", 0), ("fe_i", 5)])
+@pytest.mark.parametrize("star", ["sun_travin", "hd_85512_muscles"])
+def test_shipped_tables_under_shipped_spectra_equal_the_closed_form(ion, term, star):
+    # C I tables descend and hold zeros at repeated frequencies; the spectrum of
+    # HD 85512 repeats wavelengths, steps back and holds a zero.
+    sigma = shipped("element", ion).sigma_vs_nu_K()[term]
+    spectrum = shipped("spectrum", star).F_lambda_vs_lambda()
+    expected = closed_form_rate(sigma, spectrum)
+    assert expected > 0.0
+    assert pi.R_ik(sigma, spectrum, 0.0) == pytest.approx(expected, rel=1e-9, abs=0.0)
+
+
+# ---------------------------------------------------------------- edge cases
 
 @pytest.mark.parametrize(
     "sigma",

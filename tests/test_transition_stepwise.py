@@ -2,7 +2,9 @@
 the step-by-step computation with the interpolation and trapezoid functions
 of ovinta.math: preparing the tables once per call (logarithms, frequencies,
 bisection searches) changes no result. (Exponentials from the C library, as
-the library uses them: numpy's own may differ in the last bit.)"""
+the library uses them: numpy's own may differ in the last bit.) Photoionization,
+the exact integral of its two interpolants, equals the integral built from
+the interpolants' values to rounding."""
 
 import math as cmath
 
@@ -54,19 +56,26 @@ def test_photoexcitation():
 
 
 def test_photoionization():
+    # Between the merged breakpoints of the two tables the integrand times nu,
+    # h = C sigma F_nu, is a power law of nu (both tables are read log-log):
+    # from its values at the breakpoints, by math.interp1d_log10xy, the
+    # integral over [a, b] is ln(b / a) (h(b) - h(a)) / ln(h(b) / h(a)).
     spectrum = wavy_table(5.0, 120.0, 3041, 1e-4)
     for n in (2, 17, 1200):
         sigma = wavy_table(3e15, 5e16, n, 1e-18)
         nu_F = c / spectrum[0]
         lo = max(sigma[0].min(), nu_F.min())
         hi = min(sigma[0].max(), nu_F.max())
-        nu = np.linspace(lo, hi, n)
+        nu = np.unique(np.concatenate([sigma[0], nu_F, [lo, hi]]))
+        nu = nu[(nu >= lo) & (nu <= hi)]
         lam = np.clip(c / nu, spectrum[0, 0], spectrum[0, -1])
         F_nu = (c / nu**2) * math.interp1d_log10xy.f_X(spectrum[0], spectrum[1], lam)
-        s = math.interp1d_log10xy.f_X(sigma[0], sigma[1], nu)
-        y = ((1.5091901796421518e29 * s) * F_nu) / nu
-        expected = cmath.exp(-1.25) * math.trapezoid.F_dx(y, (hi - lo) / (n - 1))
-        assert tr.photoionization.R_ik(sigma, spectrum, 1.25) == expected
+        h = (1.5091901796421518e29 * math.interp1d_log10xy.f_X(sigma[0], sigma[1], nu)) * F_nu
+        t, d = np.diff(np.log(nu)), np.diff(np.log(h))
+        series = h[:-1] * (1.0 + d / 2.0 + d**2 / 6.0 + d**3 / 24.0)
+        pieces = t * np.where(np.abs(d) < 1e-3, series, np.diff(h) / np.where(d == 0.0, 1.0, d))
+        expected = cmath.exp(-1.25) * pieces.sum()
+        assert tr.photoionization.R_ik(sigma, spectrum, 1.25) == pytest.approx(expected, rel=1e-11, abs=0.0)
 
 
 def test_collisional_ionization():

@@ -1,7 +1,6 @@
 #pragma once
 // The one formula of this library for evenly spaced grids (the Voigt
-// integration grid, the velocity grid of collisional ionization, the frequency
-// grid of photoionization):
+// integration grid, the velocity grid of collisional ionization):
 //   step = (hi - lo) / (n - 1),  x(k) = lo + k * step for k < n - 1,
 //   x(n - 1) = hi exactly, and a single point (n = 1) is hi.
 // It is numpy.linspace's formula. Eigen's LinSpaced agrees only while

@@ -3,9 +3,42 @@
 // R_ik = exp(-tau) integral of sigma(nu) F_nu(nu) / (h nu) dnu
 // over the frequencies that both the cross-section table and the spectrum
 // cover, with F_nu = (c / nu^2) F_lambda.
+//
+// Both tables are read log-log: the cross section as a power law of the
+// frequency between neighbouring columns (a table in descending order is
+// sorted first), the spectrum as a power law of the wavelength between
+// neighbouring columns, which is a power law of the frequency too. Between
+// neighbouring breakpoints of the two tables the integrand is therefore a
+// power law of the frequency, and the integral is exact: one merged walk over
+// both tables, interval by interval.
+//
+// With h(nu) = (10^-4 / h) sigma(nu) F_nu(nu), the integrand times nu, the
+// integral over [a, b] of a power law h(nu) / nu is
+//   ln(b / a) (h(b) - h(a)) / ln(h(b) / h(a)),
+// ln(b / a) times the logarithmic mean of h(a) and h(b). For the integrand
+// y = y1 (nu / nu1)^p this is (y2 nu2 - y1 nu1) / (p + 1); where h(b) / h(a) is
+// near 1 (p near -1) the mean is taken from its series, h(a) (e^d - 1) / d with
+// d = ln(h(b) / h(a)), so that nothing cancels; for p = -1 it is
+// y1 nu1 ln(nu2 / nu1).
+//
+// What the log-log reading gives at the edges:
+// - a zero cross section or irradiance at one end of an interval of its table
+//   makes the interpolant 0 inside that interval, which then contributes 0;
+// - where a table repeats an abscissa, the interval below it ends at the
+//   value of the first of the repeated columns and the interval above it
+//   starts at the value of the last;
+// - a cross-section table that starts at frequency 0, or a spectrum that
+//   starts at wavelength 0, is constant from there to its next column (at the
+//   value of that column): the limit of the power law as the logarithm of its
+//   lower end goes to minus infinity;
+// - a negative or NaN abscissa in either table makes the rate NaN (for a
+//   cross-section table of two or more columns), and so do negative or NaN
+//   values inside the common range.
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Core>
@@ -13,8 +46,7 @@
 #include "ovinta/check.hpp"
 #include "ovinta/constants.hpp"
 #include "ovinta/parallel.hpp"
-#include "ovinta/math/evenly_spaced.hpp"
-#include "ovinta/math/trapezoid.hpp"
+#include "ovinta/math/interp1d_detail.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::photoionization {
@@ -28,51 +60,172 @@ using ovinta::constants::c;
 // 10^-4 / h with h in J s (10^-4 converts cm2 to m2).
 inline constexpr double C = 1.5091901796421518e29;
 
-// The spectrum of one call, prepared once: its samples in ascending order of
-// wavelength with their logarithms, and the range of its frequencies.
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+inline constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// The integral over [a, b] of h(nu) / nu for a power law h, from t = ln(b / a),
+// the natural logarithms La, Lb of h(a), h(b) and the values ha, hb.
+inline double power_law_piece(double t, double La, double Lb, double ha, double hb) {
+  const double d = Lb - La;
+  if (std::fabs(d) < 0.1) {
+    // (e^d - 1) / d = sum of d^j / (j + 1)!, j = 0 .. 8: the rest is below
+    // 3e-16 for |d| < 0.1.
+    double mean = 1.0 / 362880;
+    for (const double f : {1.0 / 40320, 1.0 / 5040, 1.0 / 720, 1.0 / 120, 1.0 / 24, 1.0 / 6, 1.0 / 2, 1.0})
+      mean = f + d * mean;
+    return t * (ha * mean);
+  }
+  return t * ((hb - ha) / d);
+}
+
+// The spectrum of one call, prepared once: its columns in ascending order of
+// frequency (the wavelength order reversed, after sorting), with the natural
+// logarithms of frequency and irradiance and the slope of the one against the
+// other between neighbouring columns, and the range of its frequencies.
 struct Spectrum {
-  LogLog F;
-  double nu_min, nu_max;
+  Index M = 0;
+  std::vector<double> nu, l_nu, l_F, slope;
+  std::vector<char> zero;  // the interpolant is 0 inside [k, k+1]
+  double nu_min = 0.0, nu_max = 0.0;
+  double l_K = 0.0;    // ln(10^-4 c / h): h(nu) = exp(l_K + ln sigma + ln F_lambda - 2 ln nu)
+  bool valid = true;   // no negative or NaN wavelength
 
   Spectrum(const char *function, const Table &F_lambda_vs_lambda) {
     non_empty_table(function, "F_lambda_vs_lambda", F_lambda_vs_lambda);
-    F = LogLog(F_lambda_vs_lambda);
-    const Index M = F.s.size();
-    nu_min = c / F.s.x(0);
+    const Samples s(F_lambda_vs_lambda);
+    M = s.size();
+    for (Index m = 0; m < M; ++m)
+      if (!(s.x(m) >= 0.0)) valid = false;
+    nu.resize(at(M));
+    l_nu.resize(at(M));
+    l_F.resize(at(M));
+    slope.resize(at(M));
+    zero.resize(at(M));
+    for (Index k = 0; k < M; ++k) {
+      const Index m = M - 1 - k;
+      nu[at(k)] = c / s.x(m);
+      l_nu[at(k)] = std::log(nu[at(k)]);
+      l_F[at(k)] = std::log(s.y(m));
+    }
+    // An upper end at wavelength 0 (frequency infinity): the value of the
+    // lower end throughout.
+    for (Index k = 0; k + 1 < M; ++k) {
+      const double l_F0 = l_F[at(k)], l_F1 = l_F[at(k + 1)];
+      if (l_nu[at(k + 1)] == infinity) {
+        slope[at(k)] = 0.0;
+        zero[at(k)] = l_F0 == -infinity;
+      } else {
+        slope[at(k)] = (l_F1 - l_F0) / (l_nu[at(k + 1)] - l_nu[at(k)]);
+        zero[at(k)] = l_F0 == -infinity || l_F1 == -infinity;
+      }
+    }
+    nu_min = c / s.x(0);
     nu_max = nu_min;
     for (Index m = 1; m < M; ++m) {
-      const double nu = c / F.s.x(m);
-      if (nu < nu_min) nu_min = nu;
-      if (nu > nu_max) nu_max = nu;
+      const double f = c / s.x(m);
+      if (f < nu_min) nu_min = f;
+      if (f > nu_max) nu_max = f;
     }
-  }
-
-  // F_nu in W m-2 Hz-1 at frequency nu in s-1.
-  double F_nu(double nu, math::interp1d_detail::Cursor *cursor = nullptr) const {
-    const double lambda = std::min(std::max(c / nu, F.s.first()), F.s.last());
-    return (c / std::pow(nu, 2.0)) * F(lambda, cursor);
+    l_K = std::log(C * c);
   }
 };
 
-// The integral over frequency, before attenuation, on as many equally spaced
-// frequencies as the cross-section table has columns. A term without cross
-// sections, or one whose frequencies do not overlap the spectrum's, gives 0.
-inline double integral(const Table &sigma_vs_nu, const Spectrum &spectrum) {
-  const LogLog sigma(sigma_vs_nu);
-  const Index N = sigma.s.size();
-  if (N == 0) return 0.0;
-  const double lo = std::max(sigma.s.first(), spectrum.nu_min);
-  const double hi = std::min(sigma.s.last(), spectrum.nu_max);
-  if (lo > hi || N == 1) return 0.0;
-  const Eigen::VectorXd nu = ovinta::detail::evenly_spaced(N, lo, hi);
-  const double dx = (hi - lo) / static_cast<double>(N - 1);
-  Eigen::VectorXd y(N);
-  // The grid ascends, so both tables are read by a walk along their samples
-  // (the spectrum's backwards, in wavelength).
-  math::interp1d_detail::Cursor on_sigma, on_F;
-  for (Index n = 0; n < N; ++n)
-    y(n) = ((C * sigma(nu(n), &on_sigma)) * spectrum.F_nu(nu(n), &on_F)) / nu(n);
-  return math::trapezoid::F_dx(y, dx);
+// The integral over frequency, before attenuation, over the frequencies that
+// both the cross-section table and the spectrum cover. A term without cross
+// sections, or one whose frequencies overlap the spectrum's in a single
+// frequency or not at all, gives 0.
+inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
+  if (sigma_vs_nu.cols() < 2) return 0.0;
+  const Samples s(sigma_vs_nu);
+  const Index n = s.size();
+  for (Index m = 0; m < n; ++m)
+    if (!(s.x(m) >= 0.0)) return not_a_number;
+  if (!F.valid) return not_a_number;
+  const double lo = std::max(s.first(), F.nu_min);
+  const double hi = std::min(s.last(), F.nu_max);
+  if (!(lo < hi)) return 0.0;
+
+  using math::interp1d_detail::count_not_above;
+  using math::interp1d_detail::Entries;
+  const Index M = F.M;
+  // The intervals of both tables that hold lo: the last column at or below
+  // lo, which is the last of its abscissa since the next one lies above lo.
+  Index i = std::min(std::max(count_not_above(n, Entries{s.x.data()}, lo) - 1, Index(0)), n - 2);
+  Index k = std::min(std::max(count_not_above(M, Entries{F.nu.data()}, lo) - 1, Index(0)), M - 2);
+
+  // Cross section on the interval [i, i+1]: logarithms of its ends, the
+  // slope, and whether the interpolant is 0 inside.
+  double lx0 = 0.0, ly0 = 0.0, lx1 = std::log(s.x(i)), ly1 = std::log(s.y(i));
+  double s_slope = 0.0;
+  bool s_zero = false;
+  const auto enter_sigma = [&](double lx_low, double ly_low) {
+    lx0 = lx_low;
+    ly0 = ly_low;
+    lx1 = std::log(s.x(i + 1));
+    ly1 = std::log(s.y(i + 1));
+    if (lx0 == -infinity) {
+      s_slope = 0.0;
+      s_zero = ly1 == -infinity;
+    } else {
+      s_slope = (ly1 - ly0) / (lx1 - lx0);
+      s_zero = ly0 == -infinity || ly1 == -infinity;
+    }
+  };
+  enter_sigma(lx1, ly1);
+  // ln sigma at ln nu = l inside the interval (anchored at its upper end, so
+  // that a lower end at frequency 0 gives the upper value).
+  const auto sigma_at = [&](double l) { return ly1 + s_slope * (l - lx1); };
+  // ln F_lambda at ln nu = l inside the spectrum's interval [k, k+1]
+  // (anchored at its lower frequency).
+  const auto F_at = [&](double l) { return F.l_F[at(k)] + F.slope[at(k)] * (l - F.l_nu[at(k)]); };
+
+  double la = lo == s.x(i) ? lx0 : (lo == F.nu[at(k)] ? F.l_nu[at(k)] : std::log(lo));
+  const double ls_a0 = lo == s.x(i) ? ly0 : sigma_at(la);
+  const double lF_a0 = lo == F.nu[at(k)] ? F.l_F[at(k)] : F_at(la);
+  double Lh_a = F.l_K + ls_a0 + lF_a0 - 2.0 * la;
+  double h_a = std::exp(Lh_a);
+  double sum = 0.0;
+  for (;;) {
+    const double xs = s.x(i + 1), xf = F.nu[at(k + 1)];
+    const bool at_s = !(xf < xs);  // the next breakpoint is a column of the cross section
+    const bool at_F = !(xs < xf);  // ... of the spectrum (or of both)
+    const double b = at_s ? xs : xf;
+    const double lb = at_s ? lx1 : F.l_nu[at(k + 1)];
+    const double ls_b = at_s ? ly1 : sigma_at(lb);
+    const double lF_b = at_F ? F.l_F[at(k + 1)] : F_at(lb);
+    const double Lh_b = F.l_K + ls_b + lF_b - 2.0 * lb;
+    const double h_b = std::exp(Lh_b);
+    if (!(s_zero || F.zero[at(k)])) sum += power_law_piece(lb - la, Lh_a, Lh_b, h_a, h_b);
+    if (!(b < hi)) break;
+    // Step over b in either table; past a repeated abscissa the next
+    // interval starts from its last column.
+    double ls_a = ls_b, lF_a = lF_b;
+    if (at_s) {
+      ++i;
+      Index last = i;
+      while (last + 1 < n && s.x(last + 1) == s.x(i)) ++last;
+      const double ly_last = last == i ? ly1 : std::log(s.y(last));
+      i = last;
+      if (i + 1 >= n) break;
+      enter_sigma(lx1, ly_last);
+      ls_a = ly0;
+    }
+    if (at_F) {
+      ++k;
+      while (k + 1 < M && F.nu[at(k + 1)] == F.nu[at(k)]) ++k;
+      if (k + 1 >= M) break;
+      lF_a = F.l_F[at(k)];
+    }
+    la = lb;
+    if (ls_a == ls_b && lF_a == lF_b) {
+      Lh_a = Lh_b;
+      h_a = h_b;
+    } else {
+      Lh_a = F.l_K + ls_a + lF_a - 2.0 * la;
+      h_a = std::exp(Lh_a);
+    }
+  }
+  return sum;
 }
 
 inline double attenuate(const double &I, const double &tau) { return std::exp(-tau) * I; }
