@@ -581,7 +581,7 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
                            if k == "forbidden"]},
             {"origin": "approximation", "source": KURUCZ.key, "count": len(strong),
              "entries": [pair_key(*p) for p in strong],
-             "rule": STRONG_LINES_TEXT + " (published f: the Kurucz multiplets); " + clip_note,
+             "formula": STRONG_LINES_TEXT + " (published f: the Kurucz multiplets); " + clip_note,
              "note": "lines the row counts leave out: added to them"},
         ],
         "selection rules": {
