@@ -23,9 +23,12 @@ recorded in provenance/elements.json:
   the fine grids in 0.0005 and 0.0007 Ry steps, the sparsest of them closing
   with a 0.003 Ry step, so that 0.0005 Ry steps make up the stated share.
 
-Two statistics of the published data stay unmet, since the estimates are not
-bent to match them: the number of different oscillator strengths and how many
-collision tables fall with temperature (recorded as "stated but not met").
+Statistics of the published data stay unmet, since the estimates are not bent
+to match them: the number of different oscillator strengths, their counts per
+decade once the selection rules lower the spin-changing and forbidden
+estimates, the pair counts the strong lines the row counts leave out add to,
+and how many collision tables fall with temperature (all recorded as "stated
+but not met").
 
 The one public element module of iron is tools/element_data/iron.py; this file
 only builds the Fe I ion.

@@ -23,8 +23,16 @@ Published, on those pairs, grids and counts:
 
 Approximations where nothing published covers a value (each clipped into the
 stated bounds of its table): Kramers' hydrogenic oscillator strength with
-effective principal quantum numbers, and van Regemorter's collision strength
-(Y = 1 where the pair has no oscillator strength).
+effective principal quantum numbers, made to obey the E1 selection rules (a
+forbidden pair takes the smallest value the table may hold, a spin-changing
+one is scaled by the published ratio of spin-changing to spin-allowed values),
+and van Regemorter's collision strength (Y = 1 where the pair has no
+oscillator strength).
+
+The pair lists leave out the strongest lines of both ions (Mg II h and k, Mg I
+285.2 nm, ...): every spin-allowed E1 multiplet of NIST f >= 0.05, or >= 0.01
+from the ground or a metastable term, that a list leaves at 0 is added with
+its NIST value, and the pair counts grow accordingly ("stated but not met").
 """
 
 from __future__ import annotations
