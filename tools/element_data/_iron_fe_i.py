@@ -728,9 +728,9 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
                                  "selection rules after the spread, and the strong lines add "
                                  "to the counts",
             **({"pair count": f"{len(entries)}, stated 3076: the strong lines "
-                              f"{', '.join(pair_key(*p) for p in strong)} hold their NIST "
+                              f"{'; '.join(pair_key(*p) for p in strong)} hold their NIST "
                               "values beyond the row counts",
-                "row counts": ", ".join(f"row {i}: {sum(1 for p in entries if p[0] == i)}, stated "
+                "row counts": "; ".join(f"row {i}: {sum(1 for p in entries if p[0] == i)}, stated "
                                         f"{F_ROW_COUNTS[i]}" if i < F_ROWS else
                                         f"row {i}: {sum(1 for p in entries if p[0] == i)}, "
                                         "stated 0" for i in sorted({p[0] for p in strong})),

@@ -541,7 +541,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: l
             "intercombination factor": spin},
         "stated but not met": {
             "pair count": f"{len(entries)}, stated {count}: the strong lines "
-                          f"{', '.join(pair_key(*p) for p in strong)} hold their published "
+                          f"{'; '.join(pair_key(*p) for p in strong)} hold their published "
                           "values" if strong else None,
             "columns": f"{columns_used}, stated {n_columns}: the strong lines reach columns "
                        "the pair set leaves empty" if columns_used != n_columns else None},

@@ -591,7 +591,7 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
             "intercombination factor": spin},
         "stated but not met": {
             **({"pair count": f"{len(entries)}, stated 645: the strong lines "
-                              f"{', '.join(pair_key(*p) for p in strong)} take their Kurucz "
+                              f"{'; '.join(pair_key(*p) for p in strong)} take their Kurucz "
                               "values beyond the row counts (row 0: "
                               f"{sum(1 for p in entries if p[0] == 0)}, stated 5)"}
                if strong else {}),

@@ -458,7 +458,7 @@ def oscillator_strengths(pairs, given, bounds, published, E, I, charge, labels, 
               "smallest value placed": pair_key(*smallest_placed) if smallest_placed else None,
               "stated but not met": {
                   "pair count": f"{len(entries)}, stated {len(pairs)}: the pair list leaves out "
-                                f"{len(strong)} strong lines ({', '.join(pair_key(*p) for p in strong)})"
+                                f"{len(strong)} strong lines ({'; '.join(pair_key(*p) for p in strong)})"
                                 ", which hold their published values"},
               "zero": "every pair not listed"}
     return entries, record
