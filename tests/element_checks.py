@@ -2,6 +2,11 @@
 an independent Boltzmann-Saha oracle, and one NLTE step with every transition
 process. Shared by the per-element test files."""
 
+import csv
+import json
+import pathlib
+import re
+
 import numpy as np
 import pytest
 import scipy.constants as sc
@@ -163,3 +168,99 @@ def check_nlte_step(ions, sizes, T=8000.0, N_e=1e11, Delta_t=1e2):
     assert min(float(x.min()) for x in n_next) >= 0
     total = sum(float(np.sum(x)) for x in n)
     assert sum(float(np.sum(x)) for x in n_next) == pytest.approx(total, rel=1e-9)
+
+
+# --- selection rules of the estimated oscillator strengths ----------------------
+
+TERM_SYMBOL = re.compile(r"[a-z]?(\d)([SPDFGHIKLMNOQ])(o?)(\d*)")
+RYDBERG_EV = 13.605693122994
+PROVENANCE = pathlib.Path(__file__).resolve().parent.parent / "provenance" / "elements.json"
+LEVELS = pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "data" / "levels"
+
+
+def symbol_terms(labels, g_K, odd=None):
+    """(odd, 2S+1, 2J) of each label that ends in a term symbol and weighs no
+    more than its term (2J only where it is one level), else None. The parity
+    is the symbol's o, or `odd(label)` where an ion writes some otherwise."""
+    out = []
+    for label, g in zip(labels, g_K):
+        m = TERM_SYMBOL.fullmatch(label.rsplit("_", 1)[-1])
+        if m is None:
+            out.append(None)
+            continue
+        S2, L = int(m[1]) - 1, "SPDFGHIKLMNOQ".index(m[2])
+        whole = (S2 + 1) * (2 * L + 1)
+        if g > whole:
+            out.append(None)
+            continue
+        Js = list(range(abs(2 * L - S2), 2 * L + S2 + 1, 2))
+        one = g - 1 in Js and (len(Js) == 1 or (m[4] != "" and g < whole))
+        parity = odd(label) if odd is not None else m[3] == "o"
+        out.append((parity, S2 + 1, int(g) - 1 if one else None))
+    return out
+
+
+def forbidden(a, b):
+    if a[0] == b[0]:
+        return True
+    return a[2] is not None and b[2] is not None and (
+        a[2] == b[2] == 0 or abs(a[2] - b[2]) > 2)
+
+
+def published_factor(csv_name, terms):
+    """Median NIST f of spin-changing pairs over that of spin-allowed E1 pairs
+    (1e-4 below five spin-changing values)."""
+    changing, allowed = [], []
+    if not (LEVELS / "derived" / csv_name).exists():
+        pytest.skip("the shared data folder is not beside the repository")
+    with open(LEVELS / "derived" / csv_name) as handle:
+        for row in csv.DictReader(handle):
+            i, j, f = int(row["i"]), int(row["j"]), float(row["f_NIST"] or 0)
+            a, b = terms[i], terms[j]
+            if f <= 0 or a is None or b is None:
+                continue
+            if a[1] != b[1]:
+                changing.append(f)
+            elif not forbidden(a, b):
+                allowed.append(f)
+    return 1e-4 if len(changing) < 5 else float(np.median(changing) / np.median(allowed))
+
+
+def estimated_pairs(name):
+    """The pairs of an ion's f_KK that its provenance records as estimates
+    (approximations without a source)."""
+    record = json.loads(PROVENANCE.read_text())["ions"][name]["getters"]["f_KK"]
+    return {tuple(int(x) for x in e.split(",")) for part in record["parts"]
+            if part["origin"] == "approximation" and "source" not in part
+            for e in part["entries"]}
+
+
+def check_estimates_obey_selection_rules(m, name, charge, csv_name=None, factor=None,
+                                         ceiling=None, odd=None):
+    """Every estimated f of an ion that E1 strictly forbids lies at the
+    table's smallest value (within 1 %); every spin-changing one is at most the
+    published spin-changing factor times its Kramers value (or, with `ceiling`,
+    times that largest spin-allowed estimate), or at the smallest value.
+    Returns the counts of forbidden and spin-changing estimates checked."""
+    labels = list(m.STRUCTURE.__members__)
+    f, g, E, I = m.f_KK(), m.g_K(), m.E_K(), m.I()
+    terms = symbol_terms(labels, g, odd)
+    if csv_name is not None:
+        factor = published_factor(csv_name, terms)
+    floor = f[f > 0].min() * 1.01
+    n_star = (charge + 1) * np.sqrt(RYDBERG_EV / (I - E))
+    counts = [0, 0]
+    for i, j in sorted(estimated_pairs(name)):
+        a, b = terms[i], terms[j]
+        if a is None or b is None:
+            continue
+        if forbidden(a, b):
+            counts[0] += 1
+            assert f[i, j] <= floor, (name, i, j, f[i, j])
+        elif a[1] != b[1]:
+            counts[1] += 1
+            ni, nj = sorted((n_star[i], n_star[j]))
+            kramers = 32 / (3 * np.sqrt(3) * np.pi) / (ni**5 * nj**3) / (1 / ni**2 - 1 / nj**2) ** 3
+            top = factor * (ceiling if ceiling is not None else kramers) * 1.006  # 3-digit rounding
+            assert f[i, j] <= max(top, floor), (name, i, j, f[i, j], top)
+    return counts

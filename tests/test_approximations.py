@@ -102,3 +102,102 @@ def test_upsilon_from_rate_inverts_the_rate():
     g_i, dE, T, Y = 4.0, 2.5, 10000.0, 1.7
     q = ap.RATE_CONSTANT * T**-0.5 * Y / g_i * math.exp(-dE / (T * ap.BOLTZMANN_EV))
     assert ap.upsilon_from_rate(q, g_i, dE, T) == pytest.approx(Y, rel=1e-13)
+
+
+# --- selection rules of E1 lines between terms -----------------------------------
+
+T = ap.TermData
+
+
+@pytest.mark.parametrize("label, weight, odd, expected", [
+    ("LS_Ne_3s_2S_3p_3Po0", 1, True, T(True, 3, 0)),  # J written as J
+    ("LS_Ne_3s_2S_3p_3Po2", 5, True, T(True, 3, 4)),
+    ("LS_Ne_4p_2Po2", 2, True, T(True, 2, 1)),  # J written as 2J + 1
+    ("LS_Ne_4p_2Po4", 4, True, T(True, 2, 3)),
+    ("LS_He_2s2_2p2_3P1", 3, False, T(False, 3, 2)),
+    ("LS_Ne_3s2_1S", 1, False, T(False, 1, 0)),  # one J only
+    ("LS_Ne_3s_2S_3p_1Po", 3, True, T(True, 1, 2)),
+    ("LS_Ne_3s_2S_3d_3D", 15, False, T(False, 3, None)),  # the whole term
+    ("LS_Ar_3d7_a2D2", 10, False, T(False, 2, None)),  # the number indexes the term
+    ("LS_Ar_3d6_5D_4p_z6Do", 30, True, T(True, 6, None)),
+    ("LS_He_2s_2p_3Po_3d_4Do2_4Do4_4Do6", 12, True, T(True, 4, None)),  # three levels
+    ("LS_Ar_3d6_4s_4D_4d_3S", 61, False, T(False, None, None)),  # a superlevel
+    ("LS_Ar_3d6_3H_4s_4p_3Po_y1Go", 10, True, T(True, None, None)),
+    ("LS_Ne_3s_2S_4f", 28, True, T(True, None, None)),  # both spins
+    ("LS_Ne_3s_2S_6h_Ho", 44, True, T(True, None, None)),
+    ("_k2o", 46, True, T(True, None, None)),
+    ("_SL3o", 300, True, T(True, None, None)),
+])
+def test_term_data_reads_the_labels(label, weight, odd, expected):
+    assert ap.term_data(label, weight, odd) == expected
+
+
+@pytest.mark.parametrize("label, odd", [
+    ("LS_Ne_3s_2S_3p_3Po0", True), ("LS_Ne_3s2_1S", False), ("LS_Ne_3p2_3P", False),
+    ("LS_He_2s2_2p3_4So_3s_5So", True), ("LS_Ne_3s_2S_16p_Ne_3s_2S_59p", True),
+    ("LS_Ne_3s_2S_10d_Ne_3s_2S_15f", None), ("LS_Ne_7h_Ne_7i", None), ("_SL3", None),
+])
+def test_orbital_parity(label, odd):
+    assert ap.orbital_parity(label) is odd
+
+
+S0, P0, P1, P2 = T(False, 1, 0), T(True, 3, 0), T(True, 3, 2), T(True, 3, 4)
+S1P1, D2, D3 = T(True, 1, 2), T(False, 1, 4), T(False, 3, None)
+UNKNOWN = T(True, None, None)
+
+
+@pytest.mark.parametrize("a, b, forbidden, changing, allowed", [
+    (S0, S1P1, False, False, True),  # 1S0 - 1P1, the resonance line
+    (S0, P1, False, True, False),  # 1S0 - 3P1, intercombination
+    (S0, P2, True, True, False),  # 1S0 - 3P2: J changes by 2
+    (S0, P0, True, True, False),  # J 0 to 0
+    (P0, D2, True, True, False),  # 3P0 - 1D2
+    (P1, D2, False, True, False),
+    (P2, D3, False, False, True),  # a level to a whole term: no J rule
+    (S0, T(False, 1, 0), True, False, False),  # same parity
+    (S0, UNKNOWN, False, False, False),  # spin unknown: neither
+])
+def test_selection_rules(a, b, forbidden, changing, allowed):
+    assert ap.e1_forbidden(a, b) is forbidden and ap.e1_forbidden(b, a) is forbidden
+    assert ap.spin_changing(a, b) is changing
+    assert ap.spin_allowed_e1(a, b) is allowed
+
+
+# A toy ion: 1S ground, 3Po (metastable: only the 1S below), 1Po, 3S, 1D.
+TOY = [T(False, 1, None), T(True, 3, None), T(True, 1, None), T(False, 3, None),
+       T(False, 1, None)]
+
+
+def test_metastable_terms():
+    assert [ap.metastable(k, TOY) for k in range(5)] == [True, True, False, False, False]
+    assert not ap.metastable(1, [T(None, 1, None), T(True, 3, None)])  # parity unknown
+
+
+@pytest.mark.parametrize("published, present, expected", [
+    ({(0, 2): 1.7, (1, 3): 0.02, (2, 4): 0.04, (0, 1): 0.3}, set(), [(0, 2), (1, 3)]),
+    ({(0, 2): 1.7, (1, 3): 0.009, (2, 4): 0.05}, {(0, 2)}, [(2, 4)]),
+    ({(0, 2): 0.011, (1, 2): 0.5}, set(), [(0, 2)]),  # (1, 2) changes spin
+])
+def test_missing_strong_lines(published, present, expected):
+    """f >= 0.05, or >= 0.01 from the ground or a metastable term, spin-allowed,
+    and not already present."""
+    assert ap.missing_strong_lines(published, present, TOY) == expected
+
+
+def test_intercombination_factor():
+    terms = [T(False, 1, None), T(True, 1, None), T(True, 3, None)] * 4
+    changing = {(0, 2): 1e-5, (3, 5): 3e-5, (6, 8): 2e-5, (9, 11): 5e-5, (0, 5): 4e-5}
+    allowed = {(0, 1): 0.1, (3, 4): 0.3, (6, 7): 0.2}
+    record = ap.intercombination_factor({**changing, **allowed}, terms)
+    assert record["factor"] == pytest.approx(3e-5 / 0.2, rel=1e-12)
+    assert record["spin-changing values"] == 5 and record["spin-allowed values"] == 3
+    del changing[(0, 5)]  # four spin-changing values: the fallback
+    assert ap.intercombination_factor({**changing, **allowed}, terms)["factor"] == 1e-4
+
+
+@pytest.mark.parametrize("a, b, value, kind", [
+    (S0, S1P1, 0.8, "allowed"), (S0, P1, 0.8 * 0.01, "intercombination"),
+    (S0, P2, 1e-9, "forbidden"), (S0, UNKNOWN, 0.8, "allowed"),
+])
+def test_selection_rule_estimate(a, b, value, kind):
+    assert ap.selection_rule_estimate(0.8, a, b, 0.01, 1e-9) == (pytest.approx(value), kind)

@@ -11,7 +11,7 @@ import pytest
 import ovinta
 from conftest import first_paragraph
 from element_checks import (
-    K_EV, assert_boltzmann, assert_rates_valid, balance_step, excitation_and_photo_rates, lotz_vs_v,
+    K_EV, assert_boltzmann, check_estimates_obey_selection_rules, assert_rates_valid, balance_step, excitation_and_photo_rates, lotz_vs_v,
     maxwell_vs_v, recombination_rates, stage_data,
 )
 
@@ -326,6 +326,30 @@ C_II_F = {(0, 6): 0.463, (0, 8): 0.328, (5, 49): 0.000555, (9, 13): 0.147, (12, 
           (37, 39): 0.000253, (38, 75): 9.37e-05, (7, 10): 1.23e-07, (61, 62): 3.32}
 
 
+# The strong lines the pair sets leave out (spin-allowed E1 multiplets of
+# f >= 0.01 from a metastable term), with their NIST multiplet values
+# (levels/derived/f_multiplets_C_*.csv, column f_NIST): three digits.
+STRONG_LINES = {"c_i": {(1, 6): 0.047663}, "c_ii": {(2, 18): 0.036996, (3, 18): 0.057445}}
+
+
+@pytest.mark.parametrize("module, pair, published",
+                         [(m, p, v) for m, lines in STRONG_LINES.items() for p, v in lines.items()])
+def test_strong_lines_hold_their_published_values(module, pair, published):
+    value = getattr(ovinta.element, module).f_KK()[pair]
+    unit = 10.0 ** (np.floor(np.log10(published)) - 2)  # of the third significant digit
+    assert abs(value - published) <= 0.5 * unit * (1 + 1e-9)
+    assert float(f"{value:.3g}") == value
+
+
+@pytest.mark.parametrize("module, charge, csv_name, counts", [
+    ("c_i", 0, "f_multiplets_C_I.csv", [0, 0]),
+    ("c_ii", 1, "f_multiplets_C_II.csv", [36, 44]),
+])
+def test_estimates_obey_the_selection_rules(module, charge, csv_name, counts):
+    m = getattr(ovinta.element, module)
+    assert check_estimates_obey_selection_rules(m, module, charge, csv_name=csv_name) == counts
+
+
 @pytest.mark.parametrize("module, count, rows, columns, given, bounds", [
     ("c_i", 1073, set(range(68)) - {5} | {73, 74, 85, 87, 90, 96, 97, 108}, 135, C_I_F,
      (5.5e-07, 2.13)),
@@ -333,8 +357,16 @@ C_II_F = {(0, 6): 0.463, (0, 8): 0.328, (5, 49): 0.000555, (9, 13): 0.147, (12, 
      C_II_F, (1.23e-07, 3.32)),
 ])
 def test_oscillator_strengths(module, count, rows, columns, given, bounds):
+    """The stated structure holds for every pair but the strong lines, which
+    come on top of it."""
     m = getattr(ovinta.element, module)
-    f, E = m.f_KK(), m.E_K()
+    f, E = m.f_KK().copy(), m.E_K()
+    assert (f[f > 0].min(), f.max()) == bounds
+    assert np.count_nonzero(f == bounds[0]) == 1 and np.count_nonzero(f == bounds[1]) == 1
+    strong = set(STRONG_LINES[module])
+    assert strong <= nonzero_pairs(f)
+    for p in strong:
+        f[p] = 0.0
     pairs = nonzero_pairs(f)
     assert len(pairs) == count
     assert {i for i, _ in pairs} == rows
@@ -345,7 +377,6 @@ def test_oscillator_strengths(module, count, rows, columns, given, bounds):
         assert used == columns
     assert all(i < j and E[j] > E[i] for i, j in pairs)  # above the diagonal, upward lines
     assert not np.any(np.tril(f))
-    assert (f[f > 0].min(), f.max()) == bounds
     for (i, j), value in given.items():
         assert f[i, j] == value, (i, j)
 
@@ -353,7 +384,7 @@ def test_oscillator_strengths(module, count, rows, columns, given, bounds):
 def test_oscillator_strength_edges():
     f = c_i.f_KK()
     assert f[29, 0] == 0 and not f[:, 0].any() and not f[157].any() and not f[5].any()
-    assert not c_ii.f_KK()[:, 18].any()
+    assert set(np.nonzero(c_ii.f_KK()[:, 18])[0]) == {2, 3}  # the strong lines only
 
 
 # --- cross sections ---------------------------------------------------------------

@@ -541,6 +541,34 @@ def test_provenance_covers_every_getter(ion, m):
             assert part.get("formula")
 
 
+def not_met_in(record):
+    if isinstance(record, dict):
+        for key, value in record.items():
+            if key == "stated but not met":
+                yield value
+            else:
+                yield from not_met_in(value)
+    elif isinstance(record, list):
+        for value in record:
+            yield from not_met_in(value)
+
+
+def test_every_statistic_not_met_is_gathered_in_one_place():
+    """The top-level "stated but not met" holds, per ion and getter, every
+    such entry of the getters' own records, and nothing else."""
+    record = json.loads(PROVENANCE.read_text())
+    gathered = {}
+    for name, entry in record["ions"].items():
+        for getter, getter_record in entry["getters"].items():
+            for found in not_met_in(getter_record):
+                gathered.setdefault(name, {}).setdefault(getter, {}).update(found)
+    assert record["stated but not met"] == gathered
+    # the strong lines change the stated pair counts of these ions
+    assert {name for name, getters in gathered.items()
+            if "pair count" in getters.get("f_KK", {})} == {"c_i", "c_ii", "fe_i", "fe_ii",
+                                                            "mg_i", "mg_ii"}
+
+
 def test_generated_files_are_up_to_date():
     """Running the generator again on the shared data reproduces the files."""
     if not DATA.is_dir():

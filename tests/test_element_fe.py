@@ -4,6 +4,8 @@ the structure of the collision-strength and oscillator-strength tables with
 their telling entries and extremes, the empty tables, the cooling rows, the
 exact docstrings, and Fe II + Fe III put through LTE and one NLTE step."""
 
+import json
+import pathlib
 import re
 
 import numpy as np
@@ -13,7 +15,7 @@ from scipy import constants
 import ovinta
 from conftest import registered_doc
 from element_checks import (
-    assert_rates_valid, excitation_and_photo_rates, lotz_vs_v, maxwell_vs_v, recombination_rates,
+    assert_rates_valid, check_estimates_obey_selection_rules, excitation_and_photo_rates, lotz_vs_v, maxwell_vs_v, recombination_rates,
     stage_data, threshold_speed,
 )
 
@@ -267,9 +269,54 @@ def pairs_of(f):
     return {(int(i), int(j)) for i, j in zip(*np.nonzero(f))}
 
 
+# The strong lines the row counts leave out (spin-allowed E1 multiplets of
+# f >= 0.01 from the ground or a metastable term in the Kurucz lines): UV1,
+# UV2 and UV3 of a6D, and three lines of the metastable a2G.
+STRONG_LINES = {(0, 24), (0, 25), (0, 26), (4, 54), (4, 63), (4, 66)}
+KURUCZ = pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "data" / "levels" \
+    / "raw" / "kurucz" / "lines_simple_kur.txt"
+
+
+def structure_pairs(f):
+    """The pairs of the stated structure: every entry but the strong lines."""
+    return pairs_of(f) - STRONG_LINES
+
+
+@pytest.mark.parametrize("pair, upper_eV", [
+    ((0, 24), (4.7, 4.9)),  # UV1 a6D - z6Do, 2586-2632 A
+    ((0, 25), (5.20, 5.27)),  # UV2 a6D - z6Fo, 2344-2410 A
+    ((0, 26), (5.28, 5.42)),  # UV3 a6D - z6Po, 2250-2300 A
+])
+def test_uv_multiplets_of_the_ground_term_hold_the_kurucz_values(f, pair, upper_eV):
+    """sum of g_l f over the Kurucz lines from a6D (its five levels below
+    0.13 eV) to the upper term's levels, over the weight 30 of a6D."""
+    if not KURUCZ.exists():
+        pytest.skip("the shared data folder is not beside the repository")
+    gf = 0.0
+    for line in KURUCZ.read_text().splitlines():
+        fields = line.split()
+        if fields[:3] == ["Line", "26", "2"] and float(fields[7]) < 0.13 \
+                and upper_eV[0] <= float(fields[8]) <= upper_eV[1]:
+            gf += int(fields[5]) * float(fields[4])
+    assert f[pair] == float(f"{gf / 30:.4g}")
+
+
+def test_strong_lines_of_the_metastable_a2g(f):
+    assert all(0.01 <= f[p] < 0.1 for p in STRONG_LINES if p[0] == 4)
+
+
+def test_estimates_obey_the_selection_rules(f):
+    record = json.loads((pathlib.Path(__file__).resolve().parent.parent / "provenance"
+                         / "elements.json").read_text())["ions"]["fe_ii"]["getters"]["f_KK"]
+    factor = record["selection rules"]["intercombination factor"]["factor"]
+    assert 0.01 < factor < 1
+    assert check_estimates_obey_selection_rules(fe_ii, "fe_ii", 1, factor=factor) == [0, 9]
+
+
 def test_oscillator_strength_counts(f):
     assert f.shape == (K, K) and not f.flags.writeable
-    pairs = pairs_of(f)
+    assert STRONG_LINES <= pairs_of(f)
+    pairs = structure_pairs(f)
     assert len(pairs) == 645
     rows = {i: sum(1 for p in pairs if p[0] == i) for i in range(K)}
     assert {i: c for i, c in rows.items() if c} == ROW_COUNTS
@@ -290,7 +337,7 @@ def test_oscillator_strength_zero_rows_and_columns(f):
     used = {k for p in pairs_of(f) for k in p}
     assert used == set(range(K)) - {34}
     assert len({j for _, j in pairs_of(f)}) == 57
-    assert {i for i, j in pairs_of(f) if j == 24} == {2, 11}
+    assert {i for i, j in structure_pairs(f) if j == 24} == {2, 11}
 
 
 @pytest.mark.parametrize("pair", sorted(F_GIVEN))
@@ -299,7 +346,7 @@ def test_telling_oscillator_strengths(f, pair):
 
 
 def test_complete_rows_and_extremes(f):
-    assert {p for p in pairs_of(f) if p[0] == 0} == {p for p in F_GIVEN if p[0] == 0}
+    assert {p for p in structure_pairs(f) if p[0] == 0} == {p for p in F_GIVEN if p[0] == 0}
     assert {p for p in pairs_of(f) if p[0] == 11} == {p for p in F_GIVEN if p[0] == 11}
     assert {p for p in pairs_of(f) if p[0] == 83} == {(83, 87)}
     values = f[f > 0]
@@ -494,7 +541,7 @@ def test_provenance_accounts_for_every_oscillator_strength(f):
                          / "elements.json").read_text())
     parts = record["ions"]["fe_ii"]["getters"]["f_KK"]["parts"]
     keys = [key for part in parts for key in part["entries"]]
-    assert len(keys) == len(set(keys)) == 645
+    assert len(keys) == len(set(keys)) == 645 + len(STRONG_LINES)
     assert {tuple(map(int, key.split(","))) for key in keys} == pairs_of(f)
     given = [part for part in parts if part["origin"] == "given"]
     assert [tuple(map(int, k.split(","))) for k in given[0]["entries"]] == sorted(F_GIVEN)

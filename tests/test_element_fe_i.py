@@ -2,6 +2,7 @@
 the stated counts, structure rules, telling entries and extremes of every
 table, the exact docstrings, and an LTE population."""
 
+import json
 import re
 
 import numpy as np
@@ -9,6 +10,7 @@ import pytest
 
 import ovinta
 from conftest import registered_doc
+from element_checks import PROVENANCE, check_estimates_obey_selection_rules
 
 fe_i = getattr(ovinta.element, "fe_i", None)
 pytestmark = pytest.mark.skipif(fe_i is None, reason="Fe I was not built")
@@ -268,8 +270,38 @@ F_TELLING = {
 NEVER_UPPER = [*range(10), 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 24, 25, 32, 211, 215, 220, 237]
 
 
+# The strong lines the row counts leave out (spin-allowed E1 multiplets of f
+# >= 0.05, or >= 0.01 from the ground term): a5D - y5Do at 302 nm and two
+# lines of the 4d terms 84 and 86, with their NIST multiplet values
+# (levels/derived/f_multiplets_Fe_I.csv): stored to four digits.
+STRONG_LINES = {(0, 29): 0.13283, (84, 139): 0.1739, (86, 139): 0.16637}
+
+
+def without_strong_lines(f):
+    f = f.copy()
+    for p in STRONG_LINES:
+        f[p] = 0.0
+    return f
+
+
+@pytest.mark.parametrize("pair, published", sorted(STRONG_LINES.items()))
+def test_strong_lines_hold_their_published_values(pair, published, f):
+    unit = 10.0 ** (np.floor(np.log10(published)) - 3)
+    assert abs(f[pair] - published) <= 0.5 * unit * (1 + 1e-9)
+    assert significant_digits(f[pair]) <= 4
+
+
+def test_estimates_obey_the_selection_rules(f):
+    """The estimates are spread over [1e-4, 0.5] before the rules: a
+    spin-changing one is at most the published factor times 0.5."""
+    assert check_estimates_obey_selection_rules(
+        fe_i, "fe_i", 0, csv_name="f_multiplets_Fe_I.csv", ceiling=0.5, odd=odd) == [35, 1076]
+
+
 def test_oscillator_strength_counts(f):
     assert f.shape == (K, K)
+    assert np.count_nonzero(f) == 3076 + len(STRONG_LINES)
+    f = without_strong_lines(f)
     assert np.count_nonzero(f) == 3076
     assert [int(c) for c in np.count_nonzero(f, axis=1)[:55]] == F_ROW_COUNTS
     assert not f[55:].any() and not f[:, :10].any()
@@ -293,9 +325,10 @@ def test_oscillator_strength_telling_entries(pair, value, f):
 @pytest.mark.parametrize("row, through", [(0, 31), (46, K - 1), (48, K - 1)])
 def test_telling_rows_list_every_entry_up_to_their_last(row, through, f):
     """Rows 46 and 48 are complete; the ground term's lines up to term 31 are
-    exactly the listed ones (no other line of a5D reaches an odd term below 32)."""
+    exactly the listed ones (no other line of a5D reaches an odd term below 32)
+    and the strong line a5D - y5Do."""
     assert {(row, int(j)) for j in np.flatnonzero(f[row, :through + 1])} == {
-        p for p in F_TELLING if p[0] == row}
+        p for p in F_TELLING if p[0] == row} | {p for p in STRONG_LINES if p[0] == row}
 
 
 def test_oscillator_strength_values_and_extremes(f):
@@ -304,8 +337,19 @@ def test_oscillator_strength_values_and_extremes(f):
     assert list(zip(*np.nonzero(f == 0.0001))) == [(10, 186)]
     assert sorted(values)[-5:] == [0.506, 0.521, 0.6043, 0.659, 0.7105]
     assert all(significant_digits(v) <= 4 for v in values)
+    # The estimates were spread over the stated decades (1167, 1210, 618, 81
+    # values); the selection rules only lower estimates and the strong lines
+    # come on top, so above each decade's lower bound there are at most the
+    # stated values plus the strong lines there.
+    stated = {1e-3: 1210 + 618 + 81, 1e-2: 618 + 81, 0.1: 81}
+    for low, most in stated.items():
+        strong = sum(1 for v in STRONG_LINES.values() if v >= low)
+        assert int((values >= low).sum()) <= most + strong
+    record = json.loads(PROVENANCE.read_text())["ions"]["fe_i"]["getters"]["f_KK"]
     decades = [(1e-4, 1e-3), (1e-3, 1e-2), (1e-2, 0.1), (0.1, 1.0)]
-    assert [int(((values >= a) & (values < b)).sum()) for a, b in decades] == [1167, 1210, 618, 81]
+    counts = ", ".join(str(int(((values >= a) & (values < b)).sum())) for a, b in decades)
+    assert record["stated but not met"]["values per decade"].startswith(
+        f"{counts}, stated 1167, 1210, 618, 81:")
 
 
 def test_every_line_joins_even_and_odd_terms(f, labels):
@@ -387,9 +431,11 @@ def test_collision_strength_values(Y, f):
     assert list(zip(*np.nonzero(np.array([[t[1].max() if t.shape[1] else 0 for t in row]
                                           for row in Y]) == 55.21))) == [(29, 30)]
     assert all(significant_digits(v) <= 4 for v in values)
-    # a pair with a line never has an all-zero table; 97 pairs carry both
+    # a pair with a line never has an all-zero table; 97 pairs carry both,
+    # and the strong lines that have a table
     both = [(i, j) for i, j in filled_pairs(Y) if f[i, j]]
-    assert len(both) == 97 and all(Y[i][j][1].all() for i, j in both)
+    assert len(both) == 97 + len(STRONG_LINES.keys() & filled_pairs(Y))
+    assert all(Y[i][j][1].all() for i, j in both)
 
 
 # --- photoionization cross sections -----------------------------------------------

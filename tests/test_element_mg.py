@@ -3,6 +3,9 @@ element.mg_iii (one term): the fixed values, pair sets, grids, counts and
 orders of the tables, the stated extremes, the docstrings, and one LTE and one
 NLTE calculation of the whole element with its data."""
 
+import importlib.util
+import pathlib
+
 import numpy as np
 import scipy.constants as sc
 import pytest
@@ -10,7 +13,7 @@ import pytest
 import ovinta
 from conftest import first_paragraph, registered_doc, significant
 from element_checks import (
-    K_EV, assert_boltzmann, assert_rates_valid, balance_step, excitation_and_photo_rates,
+    K_EV, assert_boltzmann, check_estimates_obey_selection_rules, assert_rates_valid, balance_step, excitation_and_photo_rates,
     lotz_vs_v, maxwell_vs_v, recombination_rates, stage_data, threshold_speed,
 )
 
@@ -293,6 +296,16 @@ def test_collision_strengths_are_three_digit_values():
 # --- oscillator strengths ------------------------------------------------------
 
 
+# The strong lines the pair lists leave out, with their NIST multiplet values
+# (levels/derived/f_multiplets_Mg_*.csv, column f_NIST): stored to four digits.
+STRONG_LINES = {
+    "mg_i": {(0, 4): 1.7974, (1, 5): 0.13578, (2, 5): 0.13526, (3, 5): 0.13567,
+             (1, 9): 0.59325, (2, 9): 0.59277, (3, 9): 0.59312, (4, 6): 0.1553,
+             (4, 7): 0.24625, (4, 13): 0.10621, (4, 20): 0.1211},
+    "mg_ii": {(0, 1): 0.91243, (1, 2): 0.14849, (1, 3): 0.93733, (3, 8): 0.98169},
+}
+
+
 @pytest.mark.parametrize("name, pair_set, count, low, high, at", [
     ("mg_i", MG_I_F_PAIRS, 461, 2.24e-09, 3.9, (59, 62)),
     ("mg_ii", MG_II_F_PAIRS, 196, 1.725e-07, 3.89, (33, 37)),
@@ -300,18 +313,42 @@ def test_collision_strengths_are_three_digit_values():
 def test_oscillator_strength_pairs_and_extremes(name, pair_set, count, low, high, at):
     f = getattr(ovinta.element, name).f_KK()
     nonzero = {(int(i), int(j)) for i, j in zip(*np.nonzero(f))}
-    assert nonzero == pair_set and len(pair_set) == count
+    assert len(pair_set) == count and not pair_set & set(STRONG_LINES[name])
+    assert nonzero == pair_set | set(STRONG_LINES[name])
     values = f[f != 0]
     assert values.min() == low and values.max() == high
     assert np.count_nonzero(f == high) == 1 and f[at] == high
+    assert np.count_nonzero(f == low) == 1
     assert np.all(values == [significant(v, 4) for v in values])
 
 
+@pytest.mark.parametrize("name, pair, published",
+                         [(n, p, v) for n, lines in STRONG_LINES.items() for p, v in lines.items()])
+def test_strong_lines_hold_their_published_values(name, pair, published):
+    f = getattr(ovinta.element, name).f_KK()
+    unit = 10.0 ** (np.floor(np.log10(published)) - 3)  # of the fourth significant digit
+    assert abs(f[pair] - published) <= 0.5 * unit * (1 + 1e-9) and significant(f[pair], 4) == f[pair]
+    assert f[pair[::-1]] == 0.0
+
+
 def test_oscillator_strength_telling_entries():
-    f, g = mg_i.f_KK(), mg_ii.f_KK()
+    f = mg_i.f_KK()
     assert f[53, 68] == 0.01544 and f[63, 68] == 0.1156
-    assert f[0, 4] == 0.0 and not f[1:4][:, [4, 5, 9]].any()
-    assert g[0, 1] == 0.0 and g[1, 2] == 0.0 and g[1, 3] == 0.0
+
+
+@pytest.mark.parametrize("pair", [(0, 3), (1, 7), (1, 13), (1, 20), (1, 29)])
+def test_forbidden_mg_i_estimates_take_the_smallest_estimate(pair):
+    """1S0 - 3P2 and 3P0 - nd 1D2: J changes by 2, E1 forbids them; they hold
+    one unit of the fourth digit above the stated smallest value 2.24e-09."""
+    assert mg_i.f_KK()[pair] == 2.241e-09
+
+
+@pytest.mark.parametrize("m, name, charge, csv_name, counts", [
+    (mg_i, "mg_i", 0, "f_multiplets_Mg_I.csv", [5, 8]),
+    (mg_ii, "mg_ii", 1, "f_multiplets_Mg_II.csv", [0, 0]),
+])
+def test_estimates_obey_the_selection_rules(m, name, charge, csv_name, counts):
+    assert check_estimates_obey_selection_rules(m, name, charge, csv_name=csv_name) == counts
 
 
 # --- photoionization cross sections --------------------------------------------
@@ -421,8 +458,22 @@ def test_mg_i_and_mg_ii_docstrings(m, text):
         f"{text} photoionization cross sections by Seaton (1987) (Opacity Project), "
         f"TOPBASE\n{TOPBASE_URL}.")
     assert first_paragraph(m.f_KK).startswith(f"{text} oscillator strengths by ")
-    assert first_paragraph(m.f_KK).endswith(f"TOPBASE{' ' if m is mg_i else chr(10)}{TOPBASE_URL}.")
+    assert f"TOPBASE{' ' if m is mg_i else chr(10)}{TOPBASE_URL}" in first_paragraph(m.f_KK)
     assert first_paragraph(m.f_vs_T_KK).startswith(f"{text} effective collision strengths by ")
+
+
+def test_docstrings_name_the_estimates():
+    """Where a getter holds estimates its docstring names them, and no source
+    is credited for them."""
+    assert first_paragraph(mg_i.f_KK).endswith(
+        "Kramers (1923) (hydrogenic estimates where neither gives a value).")
+    assert "Kramers (1923) (estimated oscillator strengths)" in mg_i.__doc__
+    assert first_paragraph(mg_ii.f_vs_T_KK) == (
+        "Mg II effective collision strengths by Sigut & Pradhan (1995) (as corrected in the RH "
+        "code),\nvan Regemorter (1962) (estimates for the pairs with 5p).")
+    assert "van Regemorter (1962) (estimated collision strengths)" in mg_ii.__doc__
+    assert first_paragraph(mg_ii.f_KK).endswith(
+        "Kramida et al. (2018) (NIST ASD) (3s-3p, 3p-4s, 3p-3d, 3d-4f).")
 
 
 # --- the element in LTE and NLTE ----------------------------------------------------
@@ -482,3 +533,53 @@ def test_nlte_step_with_all_eight_processes():
     scale = max(float(n.max()) for n in n_next)
     assert min(float(n.min()) for n in n_next) >= -1e-12 * scale
     assert sum(float(n.sum()) for n in n_next) == pytest.approx(1e3, rel=1e-9)
+
+
+def example_rates(T, N_e, spectrum, distance):
+    """The rates of all eight processes as the worked example builds them
+    (examples/nlte_populations.py, following the README's conventions)."""
+    if not all(hasattr(ovinta, m) for m in ("population", "transition", "spectrum")):
+        pytest.skip("population, transition or spectrum not built")
+    path = pathlib.Path(__file__).resolve().parent.parent / "examples" / "nlte_populations.py"
+    spec = importlib.util.spec_from_file_location("nlte_populations_example", path)
+    example = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(example)
+    _, data = example.element_data("magnesium")
+    F = getattr(ovinta.spectrum, spectrum).F_lambda_vs_lambda()
+    F[1] /= distance**2
+    return data, example.rates(data, T, N_e, F)
+
+
+def direct_steady_state(sizes, R_ij, R_ji, R_ik, R_ki):
+    """The steady state of the rate equations by a dense linear solve (numpy):
+    the oracle for the stepped one."""
+    offsets = np.concatenate([[0], np.cumsum(sizes)])
+    W = np.zeros((offsets[-1], offsets[-1]))  # W[a, b]: rate from a to b
+    for z, K in enumerate(sizes):
+        s = slice(offsets[z], offsets[z] + K)
+        W[s, s] += R_ij[z] + R_ji[z]
+        if z + 1 < len(sizes):
+            W[s, offsets[z + 1]] += R_ik[z]
+            W[offsets[z + 1], s] += R_ki[z]
+    np.fill_diagonal(W, 0.0)
+    M = W.T - np.diag(W.sum(axis=1))
+    M[0, :] = 1.0
+    n = np.linalg.solve(M, np.eye(len(M))[0])
+    return [n[offsets[z]:offsets[z + 1]] for z in range(len(sizes))]
+
+
+def test_mg_ii_resonance_lines_empty_3p_at_steady_state():
+    """With h and k (3s - 3p) in f_KK, 3p decays in nanoseconds: at 1e4 K and
+    1e8 cm-3, 0.05 au from the quiet Sun, n(3p) / n(3s) is about 2e-9 (it was
+    2e-2 while the pair list left the lines out)."""
+    data, R = example_rates(1e4, 1e8, "sun_travin", 0.05)
+    n = [np.zeros(len(g)) for g in data["g_ZK"]]
+    n[0][0] = 1.0
+    for dt in list(np.diff(np.geomspace(1e-9, 1e7, 65))) + [1e7] * 400:
+        n = ovinta.population.balance_equation.n_t_plus_Delta_t_ZK(n, *R, dt)
+    oracle = direct_steady_state([len(g) for g in data["g_ZK"]], *R)
+    assert n[1][1] / n[1][0] < 1e-6
+    assert n[1][1] / n[1][0] == pytest.approx(oracle[1][1] / oracle[1][0], rel=1e-3)
+    np.testing.assert_allclose([x.sum() for x in n], [x.sum() for x in oracle], rtol=1e-3)
+    # Mg I: the 3s3p 1P term above the ground term, now that 285.2 nm is present
+    assert n[0][4] / n[0][0] < 1e-8

@@ -9,7 +9,9 @@ import pytest
 
 import ovinta
 from conftest import first_paragraph, significant
-from element_checks import check_lte_against_oracle, check_nlte_step
+from element_checks import (
+    check_estimates_obey_selection_rules, check_lte_against_oracle, check_nlte_step,
+)
 
 n_i = getattr(ovinta.element, "n_i", None)
 n_ii = getattr(ovinta.element, "n_ii", None)
@@ -147,6 +149,15 @@ def test_n_i_oscillator_strengths():
     assert {int(j): f[0, j] for j in np.nonzero(f[0])[0]} == F_GROUND
     assert f[0, 3] == 0.369 and f[3, 0] == 0
     assert f[rows, columns].min() == 1.22e-06 and f[rows, columns].max() == 2.49 == f[52, 57]
+
+
+def test_n_i_estimates_obey_the_selection_rules():
+    """No hydrogenic estimate between terms of known, different spin keeps its
+    Kramers value: it is scaled by the published ratio (about 3e-3)."""
+    assert check_estimates_obey_selection_rules(
+        n_i, "n_i", 0, csv_name="f_multiplets_N_I.csv") == [0, 49]
+    f = n_i.f_KK()
+    assert f[(f > 0)].max() == 2.49
 
 
 # --- N I photoionization cross sections ------------------------------------------------

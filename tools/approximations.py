@@ -14,6 +14,9 @@ from __future__ import annotations
 
 import bisect
 import math
+import re
+import statistics
+from dataclasses import dataclass
 from decimal import Decimal, localcontext
 
 from scipy.special import exp1
@@ -204,3 +207,178 @@ def read_topbase(text: str) -> dict[tuple[int, int], tuple[str, list[tuple[str, 
         states[(100 * S + 10 * L + parity, ilv)] = (binding, rows)
         n += 3 + points
     return states
+
+
+# ---------------------------------------------------------------------------
+# Selection rules of electric-dipole (E1) lines between the terms of an ion
+#
+# What a term label says of the term: its parity, its multiplicity 2S+1 and,
+# where the term stands for one fine-structure level, its J. A label ends in
+# its term symbol, `[prefix letter]<2S+1><L>[o][number]` (3Po0, 2Po4, z6Do,
+# a2D2), or in an orbital or a code where it stands for a configuration, a
+# merged group or a superlevel; the multiplicity is known only in the first
+# case, and only where the term weighs no more than (2S+1)(2L+1) (a heavier
+# one is a superlevel named after one of its terms). The number after the
+# symbol is J in some ions, 2J+1 in others and an index of the term in others,
+# so J is read from the term's weight instead: a term that weighs 2J+1 for
+# the one J its symbol admits (S = 0 or L = 0), or that carries a number and
+# weighs 2J+1 for one J its symbol admits, less than the whole term, is that
+# level; any other term (the whole LS term, a group of levels) gives no J. The parity comes from each ion's own reading
+# of its labels (an `o` in the symbol, the orbitals, or codes).
+
+L_LETTERS = "SPDFGHIKLMNOQ"
+TERM_SYMBOL = re.compile(r"[a-z]?(\d)([SPDFGHIKLMNOQ])(o?)(\d*)")
+
+
+@dataclass(frozen=True)
+class TermData:
+    """What a term label tells of the term (None where it tells nothing)."""
+
+    odd: bool | None
+    multiplicity: int | None  # 2S + 1
+    two_J: int | None  # 2J where the term is a single J level
+
+
+def term_data(label: str, weight: int, odd: bool | None) -> TermData:
+    """The TermData of a label of statistical weight `weight` and parity `odd`."""
+    m = TERM_SYMBOL.fullmatch(label.rsplit("_", 1)[-1])
+    if m is None:
+        return TermData(odd, None, None)
+    multiplicity, L = int(m[1]), L_LETTERS.index(m[2])
+    whole = multiplicity * (2 * L + 1)
+    if weight > whole:  # a group that joins other terms to the one it is named after
+        return TermData(odd, None, None)
+    two_S = multiplicity - 1
+    two_Js = range(abs(2 * L - two_S), 2 * L + two_S + 1, 2)
+    single = weight - 1 in two_Js and (len(two_Js) == 1 or (bool(m[4]) and weight < whole))
+    return TermData(odd, multiplicity, weight - 1 if single else None)
+
+
+def e1_forbidden(a: TermData, b: TermData) -> bool:
+    """An electric-dipole line between the two terms is strictly forbidden:
+    same parity, J = 0 to J = 0, or J changing by more than 1 (where both
+    terms are single levels)."""
+    if a.odd is not None and b.odd is not None and a.odd == b.odd:
+        return True
+    if a.two_J is not None and b.two_J is not None:
+        return (a.two_J == 0 and b.two_J == 0) or abs(a.two_J - b.two_J) > 2
+    return False
+
+
+def spin_changing(a: TermData, b: TermData) -> bool:
+    """The two terms have known, different multiplicities (an intercombination line)."""
+    return a.multiplicity is not None and b.multiplicity is not None \
+        and a.multiplicity != b.multiplicity
+
+
+def spin_allowed_e1(a: TermData, b: TermData) -> bool:
+    """An E1 line between the terms is allowed and keeps the spin: known,
+    opposite parities, known equal multiplicities, and J allowing it."""
+    return (a.odd is not None and b.odd is not None and a.odd != b.odd
+            and a.multiplicity is not None and a.multiplicity == b.multiplicity
+            and not e1_forbidden(a, b))
+
+
+def metastable(k: int, terms: list[TermData]) -> bool:
+    """Term k (terms in order of rising energy) has no lower term it could
+    decay to by a spin-allowed E1 line: the ground term, and every term whose
+    lower terms all have its parity or, known, another multiplicity."""
+    a = terms[k]
+    for b in terms[:k]:
+        if a.odd is None or b.odd is None:
+            return False
+        if a.odd != b.odd and not spin_changing(a, b) and not e1_forbidden(a, b):
+            return False
+    return True
+
+
+STRONG_LINE_F = 0.05  # the smallest multiplet f of a line any term's pair list must hold
+STRONG_LINE_F_METASTABLE = 0.01  # the same from the ground term or a metastable term
+
+
+def missing_strong_lines(published: dict[tuple[int, int], float], present,
+                         terms: list[TermData]) -> list[tuple[int, int]]:
+    """The term pairs (i < j) a pair list must hold but does not: every
+    spin-allowed E1 multiplet whose published f is at least 0.05, or at least
+    0.01 where the lower term is the ground term or a metastable one. `present`
+    holds the pairs already in the list. Sorted by pair."""
+    out = []
+    for (i, j), f in sorted(published.items()):
+        if (i, j) in present or not spin_allowed_e1(terms[i], terms[j]):
+            continue
+        floor = STRONG_LINE_F_METASTABLE if metastable(i, terms) else STRONG_LINE_F
+        if f >= floor:
+            out.append((i, j))
+    return out
+
+
+INTERCOMBINATION_FALLBACK = 1e-4  # the factor where too few spin-changing values are published
+INTERCOMBINATION_MIN_COUNT = 5
+
+
+def intercombination_factor(published: dict[tuple[int, int], float],
+                            terms: list[TermData]) -> dict:
+    """The factor that turns an estimate of a spin-allowed line into one of a
+    spin-changing line: the median of the ion's published f of spin-changing
+    pairs over the median of its spin-allowed E1 pairs; 1e-4 where fewer than
+    five spin-changing values are published. Returns the factor with the
+    counts and medians it came from."""
+    changing = [f for (i, j), f in published.items() if f > 0
+                and spin_changing(terms[i], terms[j])]
+    allowed = [f for (i, j), f in published.items() if f > 0
+               and spin_allowed_e1(terms[i], terms[j])]
+    record = {"spin-changing values": len(changing), "spin-allowed values": len(allowed)}
+    if len(changing) < INTERCOMBINATION_MIN_COUNT or not allowed:
+        return {"factor": INTERCOMBINATION_FALLBACK, **record}
+    top, bottom = statistics.median(changing), statistics.median(allowed)
+    return {"factor": top / bottom, "median spin-changing": top, "median spin-allowed": bottom,
+            **record}
+
+
+def selection_rule_estimate(value: float, a: TermData, b: TermData, factor: float,
+                            smallest: float) -> tuple[float, str]:
+    """An estimated oscillator strength `value` (Kramers' or the ion's own
+    estimate of an allowed line) made to obey the E1 selection rules: a
+    strictly forbidden pair takes `smallest`, the smallest value the ion's
+    table may hold; a spin-changing pair `value` times `factor`
+    (intercombination_factor); any other keeps `value`. Returns the value and
+    its kind: "forbidden", "intercombination" or "allowed"."""
+    if e1_forbidden(a, b):
+        return smallest, "forbidden"
+    if spin_changing(a, b):
+        return value * factor, "intercombination"
+    return value, "allowed"
+
+
+SELECTION_RULES_TEXT = (
+    "estimates obey the E1 selection rules read from the term labels: a pair that E1 strictly "
+    "forbids (same parity; J 0 to 0; J changing by more than 1 where both terms are single "
+    "levels) takes the smallest value the table may hold; a spin-changing pair takes the "
+    "estimate times the median of the ion's published spin-changing f over the median of its "
+    "published spin-allowed f (1e-4 where fewer than five spin-changing values are published)")
+STRONG_LINES_TEXT = (
+    "every spin-allowed E1 multiplet whose published f is at least 0.05 (at least 0.01 from the "
+    "ground term or a metastable term, one with no lower term of the other parity and its "
+    "multiplicity) and which the pair list leaves at 0 takes its published value")
+
+
+ORBITAL = re.compile(r"(\d+)([spdfghikl])(\d*)")
+
+
+def orbital_parity(label: str) -> bool | None:
+    """Odd parity of the configuration a label writes out (`LS_Ne_3s_2S_3p_3Po0`:
+    the sum of l over its electrons); for a label that joins several
+    configurations (`LS_Ne_3s_2S_10d_Ne_3s_2S_15f`) their common parity, None
+    where they differ or no orbital is written."""
+    members: list[int | None] = []
+    for token in label.split("_")[1:]:
+        if token in ("He", "Ne", "Ar"):
+            members.append(None)
+            continue
+        m = ORBITAL.fullmatch(token)
+        if m:
+            if not members:
+                members.append(None)
+            members[-1] = (members[-1] or 0) + "spdfghikl".index(m[2]) * int(m[3] or 1)
+    odd = {v % 2 == 1 for v in members if v is not None}
+    return odd.pop() if len(odd) == 1 else None

@@ -748,12 +748,35 @@ def outputs() -> dict[str, str]:
                  "index the temperature grid. Files are named relative to the shared data "
                  "folder, with the SHA-256 of the bytes read. " + NOTICE,
         "sources": {key: _source_record(SOURCES[key]) for key in used},
+        "stated but not met": not_met(ions),
         "ions": {ion.name: ion.provenance() for ion in ions},
     }
     files["provenance/elements.json"] = to_json(record) + "\n"
     files.update(leaf_lists("generate_elements.py", "element", "ions",
                             "tools/element_data", [ion.name for ion in ions]))
     return files
+
+
+def not_met(ions: list[Ion]) -> dict:
+    """Every statistic the data requirements state and the tables do not meet,
+    gathered from the getters' records: ion -> getter -> what and why."""
+    found: dict = {}
+
+    def walk(obj, ion, getter):
+        if isinstance(obj, dict):
+            for key, value in obj.items():
+                if key == "stated but not met":
+                    found.setdefault(ion, {}).setdefault(getter, {}).update(value)
+                else:
+                    walk(value, ion, getter)
+        elif isinstance(obj, list):
+            for value in obj:
+                walk(value, ion, getter)
+
+    for ion in ions:
+        for getter, record in ion.provenance()["getters"].items():
+            walk(record, ion.name, getter)
+    return found
 
 
 def leaf_lists(generator: str, group: str, what: str, source: str, names: list[str]) -> dict[str, str]:

@@ -37,7 +37,8 @@ void bind_mg_i_scalars(py::module_ &m) {
 void bind_mg_i_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
                   "Mg I oscillator strengths by Kramida et al. (2018) (NIST ASD), Butler et al. (1993) (Opacity Project, via CMFGEN),\n"
-                  "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
+                  "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
+                  "Kramers (1923) (hydrogenic estimates where neither gives a value).",
                   ion::body::f_KK);
 }
 
@@ -135,7 +136,7 @@ void bind_mg_i(py::module_ &m) {
   m.doc() = "Mg I data by Kramida et al. (2018) (NIST ASD), Merle et al. (2015) (via CMFGEN),\n"
             "Butler et al. (1993) (Opacity Project, via CMFGEN), Seaton (1987) (Opacity Project),\n"
             "NIST (https://physics.nist.gov/asd),\n"
-            "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
+            "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html), Kramers (1923) (estimated oscillator strengths),\n"
             "Gnat & Ferland (2012) (https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_mg_i_Lambda_vs_T(m);
   bind_mg_i_f_vs_T_KK(m);

@@ -20,7 +20,8 @@ void bind_mg_ii_Lambda_vs_T(py::module_ &m) {
 
 void bind_mg_ii_f_vs_T_KK(py::module_ &m) {
   ion::def_getter(m, "f_vs_T_KK", &data::f_vs_T_KK,
-                  "Mg II effective collision strengths by Sigut & Pradhan (1995) (as corrected in the RH code).",
+                  "Mg II effective collision strengths by Sigut & Pradhan (1995) (as corrected in the RH code),\n"
+                  "van Regemorter (1962) (estimates for the pairs with 5p).",
                   ion::body::f_vs_T_KK);
 }
 
@@ -37,7 +38,7 @@ void bind_mg_ii_scalars(py::module_ &m) {
 void bind_mg_ii_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
                   "Mg II oscillator strengths by Seaton (1987) (Opacity Project, via CMFGEN), TOPBASE\n"
-                  "(https://cdsweb.u-strasbg.fr/topbase/topbase.html).",
+                  "(https://cdsweb.u-strasbg.fr/topbase/topbase.html), Kramida et al. (2018) (NIST ASD) (3s-3p, 3p-4s, 3p-3d, 3d-4f).",
                   ion::body::f_KK);
 }
 
@@ -108,7 +109,7 @@ void bind_mg_ii(py::module_ &m) {
   m.doc() = "Mg II data by Kramida et al. (2018) (NIST ASD), Sigut & Pradhan (1995) (as corrected in the RH code),\n"
             "Seaton (1987) (Opacity Project, via CMFGEN),\n"
             "NIST (https://physics.nist.gov/asd),\n"
-            "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html),\n"
+            "TOPBASE (https://cdsweb.u-strasbg.fr/topbase/topbase.html), van Regemorter (1962) (estimated collision strengths),\n"
             "Gnat & Ferland (2012) (https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_mg_ii_Lambda_vs_T(m);
   bind_mg_ii_f_vs_T_KK(m);

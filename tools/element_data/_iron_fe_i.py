@@ -23,9 +23,12 @@ recorded in provenance/elements.json:
   the fine grids in 0.0005 and 0.0007 Ry steps, the sparsest of them closing
   with a 0.003 Ry step, so that 0.0005 Ry steps make up the stated share.
 
-Two statistics of the published data stay unmet, since the estimates are not
-bent to match them: the number of different oscillator strengths and how many
-collision tables fall with temperature (recorded as "stated but not met").
+Statistics of the published data stay unmet, since the estimates are not bent
+to match them: the number of different oscillator strengths, their counts per
+decade once the selection rules lower the spin-changing and forbidden
+estimates, the pair counts the strong lines the row counts leave out add to,
+and how many collision tables fall with temperature (all recorded as "stated
+but not met").
 
 The one public element module of iron is tools/element_data/iron.py; this file
 only builds the Fe I ion.
@@ -654,6 +657,24 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
     assert counts == F_ROW_COUNTS and len(entries) == 3076
     clipped = sorted(p for p in published if entries[p] in (F_LOW, F_HIGH))
     spread_over_decades(entries, estimated, E)
+    # The estimates made to obey the E1 selection rules (the spread value in
+    # place of Kramers' own), then the strong lines the row counts leave out.
+    g, _ = weights()
+    terms = [approximations.term_data(label, int(w), is_odd(label))
+             for label, w in zip(LABELS, g)]
+    nist_exact = {(int(r["i"]), int(r["j"])): float(r["f_NIST"]) for r in rows}
+    spin = approximations.intercombination_factor(nist_exact, terms)
+    kinds = {}
+    for p in estimated:
+        value, kinds[p] = approximations.selection_rule_estimate(
+            float(entries[p]), terms[p[0]], terms[p[1]], spin["factor"], float(F_LOW))
+        if kinds[p] != "allowed":
+            entries[p] = clip(round_sig(repr(value), F_DIGITS), F_LOW, F_HIGH)
+    strong = approximations.missing_strong_lines(nist_exact, set(entries), terms)
+    for p in strong:
+        entries[p] = clip(round_sig(repr(nist_exact[p]), F_DIGITS), F_LOW, F_HIGH)
+    decades = [sum(1 for v in entries.values() if dec(low) <= dec(v) < dec(high)
+                   or (high == F_HIGH and dec(v) >= dec(low))) for low, high, _ in F_DECADES]
     record = {
         "origin": "mixed", "count": len(entries),
         "rule": "given entries; then NIST multiplet values (strongest first) on pairs that keep "
@@ -677,15 +698,45 @@ def oscillator_strengths(E: list[str]) -> tuple[dict[tuple[int, int], str], dict
                         "[1e-4, 1e-3), [1e-3, 1e-2), [1e-2, 0.1), [0.1, 0.5] up to the stated "
                         "1167, 1210, 618 and 81 values of each, evenly spaced in log f inside a "
                         f"decade; {F_DIGITS} significant digits",
-             "count": len(estimated), "entries": [pair_key(*p) for p in sorted(estimated)]},
+             "count": len(estimated), "entries": [pair_key(*p) for p in sorted(estimated)],
+             "selection rules": approximations.SELECTION_RULES_TEXT + " (the estimate: the "
+                                "value spread over the decades, in place of Kramers' own)",
+             "intercombination": [pair_key(*p) for p in sorted(estimated)
+                                  if kinds[p] == "intercombination"],
+             "forbidden": [pair_key(*p) for p in sorted(estimated) if kinds[p] == "forbidden"]},
+            {"origin": "published", "source": NIST_FE_I.key, "column": "f_NIST",
+             "count": len(strong), "entries": [pair_key(*p) for p in strong],
+             "rule": approximations.STRONG_LINES_TEXT + f"; {F_DIGITS} significant digits, half "
+                     "up", "note": "lines the row counts leave out: added to them"},
         ],
+        "selection rules": {
+            "terms": "parity from the configuration of the label (codes as listed); "
+                     "multiplicity and J from the closing term symbol (z7Do, a1G) where the "
+                     "term weighs no more than (2S+1)(2L+1), J only where it is one level (the "
+                     "singlets and S terms); none for the codes and the superlevels",
+            "intercombination factor": spin},
         "clipped": [pair_key(*p) for p in clipped],
         "published pairs not used": [pair_key(*p) for p in sorted(skipped)],
         "stated but not met": {
             "distinct values": f"{len({dec(v) for v in entries.values()})}, stated "
                                f"{F_DISTINCT}: a statistic of the published compilation; "
                                "estimates spread evenly in log f rarely repeat a value, and "
-                               "they are not coarsened or repeated only to meet it"},
+                               "they are not coarsened or repeated only to meet it",
+            "values per decade": f"{', '.join(str(n) for n in decades)}, stated "
+                                 f"{', '.join(str(n) for _, _, n in F_DECADES)}: the "
+                                 "spin-changing and forbidden estimates are lowered by the "
+                                 "selection rules after the spread, and the strong lines add "
+                                 "to the counts",
+            **({"pair count": f"{len(entries)}, stated 3076: the strong lines "
+                              f"{'; '.join(pair_key(*p) for p in strong)} hold their NIST "
+                              "values beyond the row counts",
+                "row counts": "; ".join(f"row {i}: {sum(1 for p in entries if p[0] == i)}, stated "
+                                        f"{F_ROW_COUNTS[i]}" if i < F_ROWS else
+                                        f"row {i}: {sum(1 for p in entries if p[0] == i)}, "
+                                        "stated 0" for i in sorted({p[0] for p in strong})),
+                "pairs with a collision table": f"{sum(1 for p in entries if p in in_collisions)}"
+                                                f", stated {F_OVERLAP}"}
+               if strong else {})},
         "zero": "every other element",
     }
     return entries, record

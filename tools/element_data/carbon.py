@@ -23,8 +23,9 @@ import re
 from decimal import Decimal
 
 from approximations import (
-    RYDBERG_EV_TEXT, effective_n, hydrogenic_energy, kramers_f, loglog_between,
-    van_regemorter,
+    RYDBERG_EV_TEXT, SELECTION_RULES_TEXT, STRONG_LINES_TEXT, clip, effective_n,
+    hydrogenic_energy, intercombination_factor, kramers_f, loglog_between, missing_strong_lines,
+    selection_rule_estimate, term_data, van_regemorter,
 )
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
@@ -380,7 +381,8 @@ def matched_terms(term_map: str, column: str) -> set[int]:
     return {int(r["index"]) for r in rows if r[column] and users[r[column]] == 1}
 
 
-def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, stage: int,
+def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: list[str],
+                         I: str, stage: int,
                          rows: set[int], columns: set[int], n_columns: int, count: int,
                          given: dict[tuple[int, int], str], bounds: tuple[str, str],
                          line_lists: list[tuple]) -> tuple[dict, dict]:
@@ -474,8 +476,29 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
             take(p, pool)
     if len(entries) != count or {i for i, _ in entries} != rows:
         raise DataError(f"{ion} f_KK: {len(entries)} entries in {len({i for i, _ in entries})} rows")
+    # The estimates made to obey the E1 selection rules, then the strong lines
+    # the pair set leaves out.
+    terms = [term_data(label, int(w), parity(label) == 1) for label, w in zip(labels, weights)]
+    nist = {(int(r["i"]), int(r["j"])): float(r["f_NIST"]) for r in csv_rows(line_lists[0][1])
+            if r["f_NIST"] and float(r["f_NIST"]) > 0}
+    spin = intercombination_factor(nist, terms)
+    smallest, largest = above(bounds[0], 3), below(bounds[1], 3)
+    kinds = {}
+    for p in sorted(p for p in entries if origin[p] == "approximation"):
+        i, j = p
+        value, kinds[p] = selection_rule_estimate(kramers_f(n_star[i], n_star[j]), terms[i],
+                                                  terms[j], spin["factor"], float(smallest))
+        if kinds[p] == "forbidden":
+            entries[p] = smallest
+        elif kinds[p] == "intercombination":
+            entries[p] = clip(round_sig(repr(value), 3), smallest, largest)
+    strong = missing_strong_lines(nist, set(entries), terms)
+    for p in strong:
+        entries[p] = round_sig(repr(nist[p]), 3)
+        origin[p] = "strong"
     values = [dec(v) for v in entries.values()]
-    if min(values) != lo or max(values) != hi:
+    if min(values) != lo or max(values) != hi or sorted(values)[1] == lo \
+            or sorted(values)[-2] == hi:
         raise DataError(f"{ion} f_KK: values run from {min(values)} to {max(values)}")
     parts = [{"origin": "given", "count": len(given),
               "entries": [pair_key(*p) for p in sorted(given)]}]
@@ -486,12 +509,23 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
                           "column": column, "entries": [pair_key(*p) for p in chosen],
                           "rounding": "three significant digits, half up",
                           "terms without levels of their own in this list": unmatched[src.key]})
-    approx = sorted(p for p in entries if origin[p] == "approximation")
-    if approx:
-        parts.append({"origin": "approximation", "formula": KRAMERS_FORMULA, "count": len(approx),
-                      "entries": [pair_key(*p) for p in approx]})
+    parts.append({"origin": "published", "source": line_lists[0][0].key, "column": "f_NIST",
+                  "count": len(strong), "entries": [pair_key(*p) for p in strong],
+                  "rule": STRONG_LINES_TEXT + "; three significant digits, half up",
+                  "note": "lines the pair set leaves out: added to it"})
+    for kind, formula in (
+            ("allowed", KRAMERS_FORMULA),
+            ("intercombination", f"{KRAMERS_FORMULA}; times {spin['factor']!r} (spin-changing), "
+                                 f"clipped into [{smallest}, {largest}]"),
+            ("forbidden", f"{smallest}, one unit of the last digit above the stated smallest "
+                          "value (strictly forbidden for E1)")):
+        approx = sorted(p for p, k in kinds.items() if k == kind)
+        if approx:
+            parts.append({"origin": "approximation", "kind": kind, "formula": formula,
+                          "count": len(approx), "entries": [pair_key(*p) for p in approx]})
+    columns_used = len({j for _, j in entries})
     record = {
-        "origin": "mixed", "count": count,
+        "origin": "mixed", "count": len(entries),
         "rule": (f"given entries; then the first candidate of every row ({len(rows)}) and "
                  f"column ({n_columns}) without one; then the strongest remaining candidates "
                  f"in those columns up to {count}. Candidates: i < j with E_j > E_i in the "
@@ -499,8 +533,21 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], I: str, st
                  "of each line list in turn (a pair from the first list holding it), strongest "
                  "first within a list, then Kramers values, weakest first"),
         "parts": parts,
+        "selection rules": {
+            "rule": SELECTION_RULES_TEXT + "; then " + STRONG_LINES_TEXT,
+            "terms": "parity from the orbitals of the label (the 2p nf groups and superlevels as "
+                     "listed); multiplicity and J from the closing term symbol (J only where the "
+                     "term is one level: 3P0, 4P2); none for the groups and superlevels",
+            "intercombination factor": spin},
+        "stated but not met": {
+            "pair count": f"{len(entries)}, stated {count}: the strong lines "
+                          f"{'; '.join(pair_key(*p) for p in strong)} hold their published "
+                          "values" if strong else None,
+            "columns": f"{columns_used}, stated {n_columns}: the strong lines reach columns "
+                       "the pair set leaves empty" if columns_used != n_columns else None},
         "zero": "every other entry, the diagonal and the lower triangle included",
     }
+    record["stated but not met"] = {k: v for k, v in record["stated but not met"].items() if v}
     return entries, record
 
 
@@ -909,7 +956,7 @@ def c_i() -> Ion:
     Lambda, Lambda_record = cooling("c_i", "6.6e-21", "3.24e-18", "1890000", 4, "1.24e-18")
     rows = set(range(68)) - {5} | {73, 74, 85, 87, 90, 96, 97, 108}
     f, f_record = oscillator_strengths(
-        "C I", [float(e) for e in E], labels, I_I, 0, rows, set(range(7, 158)), 135, 1073,
+        "C I", [float(e) for e in E], labels, g, I_I, 0, rows, set(range(7, 158)), 135, 1073,
         C_I_F_GIVEN, ("5.5e-07", "2.13"),
         [(LEVELS, LEVELS.files[1], LEVELS.files[3], "f_NIST", "NIST_levels"),
          (CMFGEN_LINES, CMFGEN_LINES.files[0], CMFGEN_LINES.files[2], "f_CMFGEN", "CMFGEN_levels")])
@@ -1012,7 +1059,7 @@ def c_ii() -> Ion:
     rows = set(range(60)) | {61, 62, 63, 64, 67}
     columns = set(range(4, 77)) - {18, 60, 69, 70}
     f, f_record = oscillator_strengths(
-        "C II", [float(e) for e in E], labels, I_II, 1, rows, columns, 69, 612, C_II_F_GIVEN,
+        "C II", [float(e) for e in E], labels, g, I_II, 1, rows, columns, 69, 612, C_II_F_GIVEN,
         ("1.23e-07", "3.32"),
         [(LEVELS, LEVELS.files[2], LEVELS.files[4], "f_NIST", "NIST_levels"),
          (CMFGEN_LINES, CMFGEN_LINES.files[1], CMFGEN_LINES.files[3], "f_CMFGEN", "CMFGEN_levels")])

@@ -28,7 +28,11 @@ import json
 import re
 
 from element_data._iron_fe_i import fe_i
-from approximations import clip, effective_n, kramers_f, multiplet_f
+from approximations import (
+    SELECTION_RULES_TEXT, STRONG_LINES_TEXT, TermData, clip, effective_n,
+    intercombination_factor, kramers_f, missing_strong_lines, multiplet_f,
+    selection_rule_estimate, term_data,
+)
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, DataError, EmptyCrossSections, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, one_term_ion, pair_key,
@@ -341,6 +345,9 @@ F_GIVEN = {
     (24, 83): "0.1532", (25, 83): "0.1681", (26, 83): "0.1649", (27, 88): "0.1648",
     (28, 88): "0.1805", (30, 88): "0.1619", (83, 87): "0.0006261", (6, 70): "0.0001011",
 }
+# Decades of the stated distribution of the values.
+F_DECADES = [("0.0001011", "0.001"), ("0.001", "0.01"), ("0.01", "0.1"), ("0.1", "1"),
+             ("1", "2")]
 # Rows whose every entry is given (column 24, too, holds only given entries).
 F_COMPLETE_ROWS = {0, 11, 83}
 F_SMALLEST, F_LARGEST = "0.0001011", "1.885"
@@ -359,6 +366,12 @@ def kramers(E_i: float, E_j: float) -> float:
     principal quantum numbers; grows without bound as the terms approach."""
     I = float(FE_II_I)
     return kramers_f(effective_n(E_i, I, 1), effective_n(E_j, I, 1))
+
+
+def fe_ii_terms() -> list[TermData]:
+    """Parity and multiplicity of each term from its label's term symbol; J
+    only where the term has one level (none here has a J of its own)."""
+    return [term_data(label, weight(label), term_of(label)[2]) for label in FE_II_LABELS]
 
 
 def allowed(i: int, j: int) -> bool:
@@ -500,10 +513,16 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
         chosen[i].append(j)
         moved.append(f"{pair_key(i, weakest)} -> {pair_key(i, j)}")
 
+    # Kramers values obey the E1 selection rules; the spin-changing factor comes
+    # from the Kurucz multiplets, the published line data of the ion.
+    terms = fe_ii_terms()
+    kurucz = {p: v for p, (v, src) in multiplets.items() if src == KURUCZ.key}
+    spin = intercombination_factor(kurucz, terms)
     entries = {}
     kinds = (KURUCZ.key, TAYAL_ZATSARINNY.key, "kramers")
     estimated = {kind: [] for kind in kinds}
     clipped = {kind: [] for kind in kinds}
+    rule_kinds = {}
     for i in sorted(chosen):
         for j in sorted(chosen[i]):
             if (i, j) in F_GIVEN:
@@ -512,13 +531,22 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
             if (i, j) in multiplets:
                 raw, kind = multiplets[(i, j)]
             else:
-                raw, kind = kramers(energy[i], energy[j]), "kramers"
+                raw, rule_kinds[(i, j)] = selection_rule_estimate(
+                    kramers(energy[i], energy[j]), terms[i], terms[j], spin["factor"],
+                    float(F_CLIP[0]))
+                kind = "kramers"
             value = round_sig(repr(raw), 4)
             entries[(i, j)] = clip(value, *F_CLIP)
             if entries[(i, j)] != value:
                 clipped[kind].append(pair_key(i, j))
             estimated[kind].append(pair_key(i, j))
     check_f(entries)
+    # The strong lines the row counts leave out take their Kurucz values.
+    strong = missing_strong_lines(kurucz, set(entries), terms)
+    for p in strong:
+        entries[p] = clip(round_sig(repr(kurucz[p]), 4), *F_CLIP)
+    a_pairs, b_pairs = grid_pairs()
+    shared = len(set(entries) & (set(a_pairs) | set(b_pairs)))
     clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 0.9999]"
     multiplet_formula = ("multiplet value from the line data: f(I -> J) = sum of g_l f over the "
                          "lines between the levels of the two terms / sum of g_l over the levels "
@@ -543,9 +571,48 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
              "levels": levels_note, **line_record[TAYAL_ZATSARINNY.key],
              "entries": estimated[TAYAL_ZATSARINNY.key],
              "clipped": clipped[TAYAL_ZATSARINNY.key]},
-            {"origin": "approximation", "count": len(estimated["kramers"]), "formula": KRAMERS,
-             "entries": estimated["kramers"], "clipped": clipped["kramers"]},
+            {"origin": "approximation", "count": len(estimated["kramers"]),
+             "formula": KRAMERS + "; " + SELECTION_RULES_TEXT + " (the published f: the "
+                        "Kurucz multiplets, no NIST values being held)",
+             "entries": estimated["kramers"], "clipped": clipped["kramers"],
+             "intercombination": [pair_key(*p) for p, k in sorted(rule_kinds.items())
+                                  if k == "intercombination"],
+             "forbidden": [pair_key(*p) for p, k in sorted(rule_kinds.items())
+                           if k == "forbidden"]},
+            {"origin": "approximation", "source": KURUCZ.key, "count": len(strong),
+             "entries": [pair_key(*p) for p in strong],
+             "formula": STRONG_LINES_TEXT + " (published f: the Kurucz multiplets); " + clip_note,
+             "note": "lines the row counts leave out: added to them"},
         ],
+        "selection rules": {
+            "terms": "parity, multiplicity and L from the closing term symbol of the label "
+                     "(a6D, z6Do, a2D2: the number after a doublet D is the term's index); J "
+                     "only where the term has one level",
+            "intercombination factor": spin},
+        "stated but not met": {
+            **({"pair count": f"{len(entries)}, stated 645: the strong lines "
+                              f"{'; '.join(pair_key(*p) for p in strong)} take their Kurucz "
+                              "values beyond the row counts (row 0: "
+                              f"{sum(1 for p in entries if p[0] == 0)}, stated 5)"}
+               if strong else {}),
+            "pairs with a collision table": f"{shared}, stated 116: the pairs follow from the "
+                                            "estimates and the strong lines, not from the "
+                                            "compilation behind the stated count",
+            **{what: f"{got}, stated {stated}: {why}" for what, got, stated, why in (
+                ("spin-changing entries", sum(1 for i, j in entries
+                                              if terms[i].multiplicity != terms[j].multiplicity),
+                 235, "the pairs follow from the line data and the estimates"),
+                ("entries changing L by more than one", sum(
+                    1 for i, j in entries
+                    if abs(term_of(FE_II_LABELS[i])[1] - term_of(FE_II_LABELS[j])[1]) > 1),
+                 155, "the pairs follow from the line data and the estimates"),
+                ("values per decade", ", ".join(str(sum(
+                    1 for v in entries.values() if dec(a) <= dec(v) < dec(b)))
+                    for a, b in F_DECADES), "281, 200, 118, 45, 1",
+                 "the values are the line data's and the estimates', not the compilation's"),
+                ("distinct values", len({dec(v) for v in entries.values()}), 635,
+                 "the values are the line data's and the estimates', not the compilation's"))
+               if str(got) != str(stated)}},
         "ambiguous levels (lines not used)": line_record["ambiguous levels (lines not used)"],
         "selection": "per row the allowed pairs (i < j, opposite parity, the fixed zero rows and "
                      "columns) up to the row's count: multiplets from the line data first, "

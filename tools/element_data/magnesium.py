@@ -23,8 +23,16 @@ Published, on those pairs, grids and counts:
 
 Approximations where nothing published covers a value (each clipped into the
 stated bounds of its table): Kramers' hydrogenic oscillator strength with
-effective principal quantum numbers, and van Regemorter's collision strength
-(Y = 1 where the pair has no oscillator strength).
+effective principal quantum numbers, made to obey the E1 selection rules (a
+forbidden pair takes the smallest value the table may hold, a spin-changing
+one is scaled by the published ratio of spin-changing to spin-allowed values),
+and van Regemorter's collision strength (Y = 1 where the pair has no
+oscillator strength).
+
+The pair lists leave out the strongest lines of both ions (Mg II h and k, Mg I
+285.2 nm, ...): every spin-allowed E1 multiplet of NIST f >= 0.05, or >= 0.01
+from the ground or a metastable term, that a list leaves at 0 is added with
+its NIST value, and the pair counts grow accordingly ("stated but not met").
 """
 
 from __future__ import annotations
@@ -36,7 +44,11 @@ import math
 import re
 from decimal import Decimal
 
-from approximations import effective_n, kramers_f, read_topbase, van_regemorter
+from approximations import (
+    SELECTION_RULES_TEXT, STRONG_LINES_TEXT, TermData, effective_n, intercombination_factor,
+    kramers_f, missing_strong_lines, orbital_parity, read_topbase, selection_rule_estimate,
+    term_data, van_regemorter,
+)
 from generate_elements import (
     COOLING, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion,
     Matrix, Vector, above, below, cited, cooling_doc, cooling_column, data, from_nist,
@@ -96,6 +108,8 @@ SIGUT = source(
     "corrections of that copy (collisions/README.md)",
     files=("collisions/raw/mg_ii/MgII.atom", "collisions/derived/mg_ii_upsilon_corrected.json"))
 
+MG_I_LINES, MG_II_LINES = NIST_ASD.files
+
 # Docstring citations: what each source gave is said in parentheses.
 NIST_CITE = f"{NIST_ASD.citation} (NIST ASD)"
 OP_I_CITE = f"{OP_MG_I.citation} (Opacity Project, via CMFGEN)"
@@ -103,6 +117,12 @@ OP_II_CITE = f"{OP_MG_II.citation} (Opacity Project, via CMFGEN)"
 MERLE_CITE = f"{MERLE.citation} (via CMFGEN)"
 SIGUT_CITE = f"{SIGUT.citation} (as corrected in the RH code)"
 TOPBASE_CITE = f"TOPBASE\n({TOPBASE_URL})"
+# The estimates, named where they stand.
+KRAMERS_CITE = "Kramers (1923) (hydrogenic estimates where neither gives a value)"
+REGEMORTER_CITE = "van Regemorter (1962) (estimates for the pairs with 5p)"
+NIST_LINES_CITE = f"{NIST_CITE} (3s-3p, 3p-4s, 3p-3d, 3d-4f)"
+ESTIMATED_F = "Kramers (1923) (estimated oscillator strengths)"
+ESTIMATED_Y = "van Regemorter (1962) (estimated collision strengths)"
 
 # ---------------------------------------------------------------------------
 # Units of the TOPbase tables
@@ -335,65 +355,111 @@ def hold_smallest(cells: dict, raised: dict, low: str):
     return cell
 
 
-def oscillator_strengths(pairs, given, bounds, published, E, I, charge):
+def term_list(labels, weights) -> list[TermData]:
+    """Parity from the orbitals each label writes out; multiplicity and J from
+    its closing term symbol (3Po0, 2Po4) where it has one: the 4f, 5g, ...
+    terms of Mg I without a symbol join both spins, the groups 68 and 69 of
+    Mg I and the h-i, g-i groups of Mg II both spins and, where they join d
+    and f or h and i, both parities."""
+    return [term_data(label, int(w), orbital_parity(label)) for label, w in zip(labels, weights)]
+
+
+def oscillator_strengths(pairs, given, bounds, published, E, I, charge, labels, weights,
+                         nist_column):
     """Given entries first; then the first published value in the order of
-    `published`; then Kramers' value. Values that are not given are clipped into
-    the stated bounds."""
-    entries, taken, approximated, clipped, raised = {}, {}, [], [], {}
-    rows = {s.key: multiplets(s.files[0]) for s, _ in published}
+    `published` ((source, multiplet file, column)); then Kramers' value made
+    to obey the E1 selection rules. Then the strong lines the pair list leaves
+    out, with their NIST values (`nist_column` = (source, multiplet file)).
+    Values that are not given are clipped into the stated bounds."""
+    entries, taken, approximated, clipped, raised = {}, {}, {}, [], {}
+    rows = {s.key: multiplets(path) for s, path, _ in published}
+    nist_source, nist_path = nist_column
+    nist = {p: float(r["f_NIST"]) for p, r in multiplets(nist_path).items()
+            if r["f_NIST"] and float(r["f_NIST"]) > 0}
+    terms = term_list(labels, weights)
+    spin = intercombination_factor(nist, terms)
+    low, high = bounds
+    smallest = above(low, F_DIGITS)
     for p in pairs:
         if p in given:
             entries[p] = given[p]
             continue
-        for s, column in published:
+        for s, _, column in published:
             value = rows[s.key].get(p, {}).get(column, "")
             if value and Decimal(value) > 0:
                 value = rounded(value, F_DIGITS)
                 taken.setdefault(s.key, []).append(p)
                 break
         else:
-            value = rounded(repr(kramers_f(effective_n(float(E[p[0]]), float(I), charge),
-                                           effective_n(float(E[p[1]]), float(I), charge))),
-                            F_DIGITS)
-            approximated.append(p)
+            kramers = kramers_f(effective_n(float(E[p[0]]), float(I), charge),
+                                effective_n(float(E[p[1]]), float(I), charge))
+            estimate, kind = selection_rule_estimate(kramers, terms[p[0]], terms[p[1]],
+                                                     spin["factor"], float(smallest))
+            value = smallest if kind == "forbidden" else rounded(repr(estimate), F_DIGITS)
+            approximated[p] = kind
         entries[p], was_clipped = clip_stated(value, bounds, F_DIGITS)
         if was_clipped:
             clipped.append(p)
-            if Decimal(value) < Decimal(bounds[0]):
+            if Decimal(value) < Decimal(low):
                 raised[p] = value
-    low, high = bounds
-    smallest = hold_smallest(entries, raised, low)
+    strong = missing_strong_lines(nist, set(entries), terms)
+    for p in strong:
+        entries[p], was_clipped = clip_stated(rounded(repr(nist[p]), F_DIGITS), bounds, F_DIGITS)
+        if was_clipped:
+            raise DataError(f"the strong line {p} lies outside the stated bounds")
+    smallest_placed = hold_smallest(entries, raised, low)
     values = [Decimal(v) for v in entries.values()]
     top = [p for p, v in entries.items() if Decimal(v) == Decimal(high)]
-    if min(values) != Decimal(low) or max(values) != Decimal(high) or len(top) != 1:
+    bottom = [p for p, v in entries.items() if Decimal(v) == Decimal(low)]
+    if min(values) != Decimal(low) or max(values) != Decimal(high) or len(top) != 1 \
+            or len(bottom) != 1:
         raise DataError(f"oscillator strengths span {min(values)} to {max(values)} "
-                        f"(largest at {top}), not {low} to {high}")
+                        f"(largest at {top}, smallest at {bottom}), not {low} to {high}")
     parts = [{"origin": "given", "count": len(given),
               "entries": [pair_key(*p) for p in sorted(given)]}]
-    for s, column in published:
+    for s, _, column in published:
         if s.key in taken:
             parts.append({"origin": "published", "source": s.key, "column": column,
                           "count": len(taken[s.key]),
                           "entries": [pair_key(*p) for p in taken[s.key]],
                           "rounding": f"{F_DIGITS} significant digits, half up",
                           "clipped": [pair_key(*p) for p in taken[s.key] if p in clipped]})
-    if approximated:
-        parts.append({
-            "origin": "approximation", "count": len(approximated),
-            "formula": "Kramers: f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / (1/n_i^2 - 1/n_j^2)^3, "
-                       "n* = (i + 1) sqrt(Ry / (I - E)), Ry = 13.605693122994 eV, E and I of this "
-                       f"ion; {F_DIGITS} significant digits",
-            "entries": [pair_key(*p) for p in approximated],
-            "clipped": [pair_key(*p) for p in approximated if p in clipped]})
+    parts.append({"origin": "published", "source": nist_source.key, "column": "f_NIST",
+                  "count": len(strong), "entries": [pair_key(*p) for p in strong],
+                  "rule": STRONG_LINES_TEXT + f"; {F_DIGITS} significant digits, half up",
+                  "note": "lines the pair list leaves out: added to it"})
+    kramers_text = ("Kramers: f = 32 / (3 sqrt(3) pi) / (n_i^5 n_j^3) / (1/n_i^2 - 1/n_j^2)^3, "
+                    "n* = (i + 1) sqrt(Ry / (I - E)), Ry = 13.605693122994 eV, E and I of this "
+                    f"ion; {F_DIGITS} significant digits")
+    for kind, formula in (
+            ("allowed", kramers_text),
+            ("intercombination", f"{kramers_text}, times {spin['factor']!r} (spin-changing)"),
+            ("forbidden", f"{smallest}, one unit of the last digit above the stated smallest "
+                          "value (strictly forbidden for E1)")):
+        chosen = [p for p, k in approximated.items() if k == kind]
+        if chosen:
+            parts.append({"origin": "approximation", "kind": kind, "count": len(chosen),
+                          "formula": formula, "entries": [pair_key(*p) for p in chosen],
+                          "clipped": [pair_key(*p) for p in chosen if p in clipped]})
     record = {"origin": "mixed", "count": len(entries), "parts": parts,
               "bounds": {"smallest": low, "largest": high},
               "rule": "given entries; else the first published value in the order listed; else "
-                      "the approximation; a value that is not given and lies outside the stated "
-                      f"bounds is clipped to {above(low, F_DIGITS)} or {below(high, F_DIGITS)} "
-                      "(one unit of the last digit inside the stated bounds, whose values stay "
-                      "with their own entries); where no entry holds the smallest value, the "
-                      "entry raised from the smallest value takes it",
-              "smallest value placed": pair_key(*smallest) if smallest else None,
+                      "the approximation, in which " + SELECTION_RULES_TEXT + "; a value that "
+                      "is not given and lies outside the stated bounds is clipped to "
+                      f"{above(low, F_DIGITS)} or {below(high, F_DIGITS)} (one unit of the last "
+                      "digit inside the stated bounds, whose values stay with their own "
+                      "entries); where no entry holds the smallest value, the entry raised from "
+                      "the smallest value takes it; then " + STRONG_LINES_TEXT,
+              "selection rules": {
+                  "terms": "parity from the orbitals of the label (None where a group joins "
+                           "both parities); multiplicity and J from the closing term symbol "
+                           "(J only where the term is one level); none for labels without one",
+                  "intercombination factor": spin},
+              "smallest value placed": pair_key(*smallest_placed) if smallest_placed else None,
+              "stated but not met": {
+                  "pair count": f"{len(entries)}, stated {len(pairs)}: the pair list leaves out "
+                                f"{len(strong)} strong lines ({'; '.join(pair_key(*p) for p in strong)})"
+                                ", which hold their published values"},
               "zero": "every pair not listed"}
     return entries, record
 
@@ -592,8 +658,8 @@ def mg_i() -> Ion:
     collisions, collisions_record = mg_i_collisions()
     f, f_record = oscillator_strengths(
         parse_pairs(MG_I_F_PAIRS), MG_I_F_GIVEN, MG_I_F_BOUNDS,
-        [(OP_MG_I, "f_CMFGEN"), (NIST_ASD, "f_NIST")], MG_I_E, "7.6451952529134", 0)
-    assert len(f) == 461
+        [(OP_MG_I, MG_I_LINES, "f_CMFGEN"), (NIST_ASD, MG_I_LINES, "f_NIST")], MG_I_E,
+        "7.6451952529134", 0, MG_I_LABELS, MG_I_G, (NIST_ASD, MG_I_LINES))
     sigma = topbase_tables("Mg I", MG_I_SIGMA_N)
     check_against_derived(sigma, "photoionization/derived/sigma_mg_i.json")
     sigma_note = ("the last columns of terms 61 and 63 are the highest-energy points of the "
@@ -606,7 +672,8 @@ def mg_i() -> Ion:
         summary="the neutral atom, 70 terms on the closed neon core.",
         doc=(f"{text} data by {NIST_CITE}, {MERLE_CITE},\n"
              f"{OP_I_CITE}, {TOPBASE.citation} (Opacity Project),\n"
-             f"NIST ({NIST_URL}),\nTOPBASE ({TOPBASE_URL}),\n{cooling_doc_inline()}.\n"),
+             f"NIST ({NIST_URL}),\nTOPBASE ({TOPBASE_URL}), {ESTIMATED_F},\n"
+             f"{cooling_doc_inline()}.\n"),
         getters=[
             Cooling("Lambda_vs_T", cooling_doc(text), Lambda_record, values=Lambda),
             Collisions("f_vs_T_KK", cited(text, "effective collision strengths", [MERLE_CITE]),
@@ -615,8 +682,8 @@ def mg_i() -> Ion:
             scalars({"i": "0", **{"Z": MG_SCALARS["Z"], "M": MG_SCALARS["M"]},
                      "I": "7.6451952529134", "A_H_sun": MG_SCALARS["A_H_sun"]},
                     note="M is the atomic mass in Da"),
-            Matrix("f_KK", cited(text, "oscillator strengths",
-                                 [NIST_CITE, f"{OP_I_CITE},\nTOPBASE ({TOPBASE_URL})"]),
+            Matrix("f_KK", f"{text} oscillator strengths by {NIST_CITE}, {OP_I_CITE},\n"
+                           f"TOPBASE ({TOPBASE_URL}),\n{KRAMERS_CITE}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K", cited(text, "photoionization cross sections",
                                                  [f"{TOPBASE.citation} (Opacity Project)",
@@ -638,8 +705,8 @@ def mg_ii() -> Ion:
                                            stated_max=("1.41e-18", 57, 67))
     f, f_record = oscillator_strengths(
         parse_pairs(MG_II_F_PAIRS), MG_II_F_GIVEN, MG_II_F_BOUNDS,
-        [(OP_MG_II, "f_CMFGEN"), (NIST_ASD, "f_NIST")], MG_II_E, "15.03327604684507", 1)
-    assert len(f) == 196
+        [(OP_MG_II, MG_II_LINES, "f_CMFGEN"), (NIST_ASD, MG_II_LINES, "f_NIST")], MG_II_E,
+        "15.03327604684507", 1, MG_II_LABELS, MG_II_G, (NIST_ASD, MG_II_LINES))
     collisions, collisions_record = mg_ii_collisions(f)
     sigma = topbase_tables("Mg II", MG_II_SIGMA_N)
     check_against_derived(sigma, "photoionization/derived/sigma_mg_ii.json")
@@ -649,16 +716,19 @@ def mg_ii() -> Ion:
         name="mg_ii", text=text, labels=MG_II_LABELS,
         summary="the singly ionized ion, 43 terms on the closed neon core.",
         doc=(f"{text} data by {NIST_CITE}, {SIGUT_CITE},\n{OP_II_CITE},\n"
-             f"NIST ({NIST_URL}),\nTOPBASE ({TOPBASE_URL}),\n{cooling_doc_inline()}.\n"),
+             f"NIST ({NIST_URL}),\nTOPBASE ({TOPBASE_URL}), {ESTIMATED_Y},\n"
+             f"{cooling_doc_inline()}.\n"),
         getters=[
             Cooling("Lambda_vs_T", cooling_doc(text), Lambda_record, values=Lambda),
-            Collisions("f_vs_T_KK", cited(text, "effective collision strengths", [SIGUT_CITE]),
+            Collisions("f_vs_T_KK", f"{text} effective collision strengths by {SIGUT_CITE},\n"
+                                    f"{REGEMORTER_CITE}.",
                        collisions_record, blocks=[Block(MG_II_T, collisions)]),
             Vector("E_K", cited(text, "energies", [NIST_CITE]), given, values=MG_II_E),
             scalars({"i": "1", "Z": MG_SCALARS["Z"], "M": MG_SCALARS["M"],
                      "I": "15.03327604684507", "A_H_sun": MG_SCALARS["A_H_sun"]},
                     note="M is the atomic mass in Da"),
-            Matrix("f_KK", cited(text, "oscillator strengths", [OP_II_CITE, TOPBASE_CITE]),
+            Matrix("f_KK", cited(text, "oscillator strengths",
+                                 [OP_II_CITE, TOPBASE_CITE, NIST_LINES_CITE]),
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K", cited(text, "photoionization cross sections",
                                                  [f"{TOPBASE.citation} (Opacity Project)",

@@ -45,8 +45,9 @@ import numpy as np
 from scipy.interpolate import CubicSpline
 
 from approximations import (
-    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, clip, effective_n, kramers_f, loglog_interpolate, read_topbase,
-    upsilon_from_rate, van_regemorter,
+    BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, SELECTION_RULES_TEXT, STRONG_LINES_TEXT, clip,
+    effective_n, intercombination_factor, kramers_f, loglog_interpolate, missing_strong_lines,
+    read_topbase, selection_rule_estimate, term_data, upsilon_from_rate, van_regemorter,
 )
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
@@ -397,9 +398,16 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     missing = F_COUNT - len(entries)
     if len(candidates) < missing:
         raise DataError(f"N I f: {len(candidates)} hydrogenic candidates for {missing} cells")
-    hydrogenic = []
+    # The hydrogenic values made to obey the E1 selection rules.
+    terms = [term_data(label, int(g), parity(label) == 1) for label, g in zip(LABELS, G_K)]
+    nist = {(int(r["i"]), int(r["j"])): float(r["f_NIST"]) for r in rows
+            if r["f_NIST"] and float(r["f_NIST"]) > 0}
+    spin = intercombination_factor(nist, terms)
+    hydrogenic, kinds = [], {}
     for f, i, j in candidates[:missing]:
-        entries[(i, j)] = round_sig(repr(-f), F_DIGITS)
+        value, kinds[(i, j)] = selection_rule_estimate(-f, terms[i], terms[j], spin["factor"],
+                                                       float(above(F_MIN, F_DIGITS)))
+        entries[(i, j)] = round_sig(repr(value), F_DIGITS)
         hydrogenic.append((i, j))
     clipped = []
     for p, v in entries.items():
@@ -417,13 +425,17 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
         lowest_set = pair_key(*weakest[1])
     if len(entries) != F_COUNT:
         raise DataError(f"N I f: {len(entries)} cells")
+    strong = missing_strong_lines(nist, set(entries), terms)
+    for p in strong:
+        entries[p] = clip(round_sig(repr(nist[p]), F_DIGITS), above(F_MIN, F_DIGITS),
+                          below(top, F_DIGITS))
     rows_used = [i for i, _ in entries]
     columns_used = [j for _, j in entries]
     if (min(rows_used), max(rows_used), min(columns_used), max(columns_used)) != F_ROWS + F_COLUMNS:
         raise DataError(f"N I f: rows {min(rows_used)}-{max(rows_used)}, columns "
                         f"{min(columns_used)}-{max(columns_used)}")
     record = {
-        "origin": "mixed", "count": F_COUNT,
+        "origin": "mixed", "count": len(entries),
         "parts": [
             {"origin": "given", "count": len(F_GROUND) + 1,
              "entries": [pair_key(0, j) for j in F_GROUND] + [pair_key(*top_pair)],
@@ -435,8 +447,24 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
             {"origin": "approximation", "count": len(hydrogenic),
              "entries": [pair_key(*p) for p in hydrogenic], "formula": KRAMERS_FORMULA,
              "rule": "the strongest remaining pairs until 743 cells are filled; three significant "
-                     "digits"},
+                     "digits; " + SELECTION_RULES_TEXT,
+             "intercombination": [pair_key(*p) for p in hydrogenic
+                                  if kinds[p] == "intercombination"],
+             "forbidden": [pair_key(*p) for p in hydrogenic if kinds[p] == "forbidden"]},
+            {"origin": "published", "source": N_LINES.key, "column": "f_NIST",
+             "count": len(strong), "entries": [pair_key(*p) for p in strong],
+             "rule": STRONG_LINES_TEXT + "; three significant digits",
+             "note": "lines the 743 cells leave out: added to them"},
         ],
+        "selection rules": {
+            "terms": "parity from the orbitals of the label or the closing o/e of a superlevel "
+                     "code; multiplicity and J from the closing term symbol (J only where the "
+                     "term is one level, as 2p3 4So); none for the superlevels, the nf groups "
+                     "and 4f D",
+            "intercombination factor": spin},
+        **({"stated but not met": {"cell count": f"{len(entries)}, stated {F_COUNT}: the strong "
+                                                 "lines hold their published values"}}
+           if strong else {}),
         "clipped": {"range": [above(F_MIN, F_DIGITS), below(top, F_DIGITS)], "entries": clipped,
                     "weakest hydrogenic cell set to the stated minimum": lowest_set},
         "zero": "every other cell",
@@ -579,7 +607,8 @@ def n_i() -> Ion:
                        collisions_record, blocks=[Block(COLLISION_T, collisions)]),
             Vector("E_K", cited(text, "energies", levels), given, values=E_K),
             scalars(SCALARS_I),
-            Matrix("f_KK", cited(text, "oscillator strengths", [N_LINES.citation, "NIST", KRAMERS]),
+            Matrix("f_KK", cited(text, "oscillator strengths",
+                                 [N_LINES.citation, "NIST", f"{KRAMERS} (estimates)"]),
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {OPACITY.citation}, "

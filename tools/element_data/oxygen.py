@@ -25,7 +25,9 @@ import csv
 import io
 import json
 
-from approximations import clip, upsilon_from_rate
+from approximations import (
+    STRONG_LINES_TEXT, clip, missing_strong_lines, orbital_parity, term_data, upsilon_from_rate,
+)
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, grid_point,
@@ -280,8 +282,15 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
         raise DataError("O I f: the stated largest cell is not among the strongest multiplets")
     if max(i for i, _ in entries) != F_LAST_ROW or max(j for _, j in entries) != K - 1:
         raise DataError("O I f: the cells do not reach row 45 and column 50")
+    # Strong lines the cells would leave out take their published (NIST) values.
+    terms = [term_data(label, int(g), orbital_parity(label)) for label, g in zip(LABELS, G_K)]
+    nist = {(int(r["i"]), int(r["j"])): float(r["f_NIST"]) for r in rows
+            if r["f_NIST"] and float(r["f_NIST"]) > 0}
+    strong = missing_strong_lines(nist, set(entries), terms)
+    for p in strong:
+        entries[p] = clip(round_sig(repr(nist[p]), 4), F_MIN, top)
     record = {
-        "origin": "mixed", "count": F_COUNT,
+        "origin": "mixed", "count": len(entries),
         "parts": [
             {"origin": "given", "count": len(F_GROUND) + 1,
              "entries": [pair_key(0, j) for j in F_GROUND] + [pair_key(*top_pair)],
@@ -295,6 +304,10 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
                 "value where present, else NIST), four significant digits, half up; clipped into "
                 f"[{F_MIN}, {top}]",
         "clipped": clipped,
+        "strong lines": {"rule": STRONG_LINES_TEXT, "source": NIST_LINES.key,
+                         "column": "f_NIST", "entries": [pair_key(*p) for p in strong],
+                         "terms": "parity from the orbitals of the label; multiplicity from "
+                                  "its closing term symbol"},
         "zero": "every other cell",
     }
     return entries, record
