@@ -576,6 +576,9 @@ class Ion:
     doc: str  # submodule docstring
     getters: list[Getter]  # in the order of registration (STRUCTURE comes last)
     summary: str  # one line for the header comment
+    # Statistics the library states for the ion's data that its values do not
+    # meet, beyond those its getters' records name ("getter: statistic" -> why).
+    not_met: dict[str, str] = field(default_factory=dict)
 
     @property
     def K(self) -> int:
@@ -651,7 +654,30 @@ class Ion:
             key = f"{g.namespace}.{g.name}" if g.namespace else g.name
             getters[key] = g.provenance
         getters["STRUCTURE"] = {"origin": "given", "labels": list(self.labels)}
-        return {"text": self.text, "K": self.K, "getters": getters}
+        record = {"text": self.text, "K": self.K, "getters": getters}
+        # Every statistic not met, in one place: those of the getters' records
+        # and the ion's own (which replace a getter's entry of the same name).
+        not_met = {f"{key}: {item}": why for key, g in getters.items()
+                   for item, why in _not_met(g).items()}
+        not_met.update(self.not_met)
+        if not_met:
+            record["stated but not met"] = dict(sorted(not_met.items()))
+        return record
+
+
+def _not_met(record) -> dict[str, str]:
+    """The "stated but not met" entries anywhere in a getter's record."""
+    out = {}
+    if isinstance(record, dict):
+        for key, value in record.items():
+            if key == "stated but not met":
+                out.update(value)
+            else:
+                out.update(_not_met(value))
+    elif isinstance(record, list):
+        for value in record:
+            out.update(_not_met(value))
+    return out
 
 
 def one_term_ion(name: str, text: str, label: str, summary: str, doc: str,
