@@ -468,11 +468,12 @@ def collision_grid_a(fs: FineStructure, pairs) -> tuple[dict, dict]:
                 "level pairs to that average",
         "parts": [
             {"origin": "approximation", "source": TAYAL_ZATSARINNY.key,
-             "count": len(pairs) - len({p for p, _ in given}),
+             "count": len(pairs), "values": len(pairs) * len(GRID_A) - len(given),
              "formula": "Ybar: the stand-in's LS average (near: a calculation of the same "
-                        "transitions, 1.0-1.6 times the given rows); times R",
+                        "transitions, 1.0-1.6 times the given rows), at every value but the "
+                        "given ones; times R",
              "status": "near: the calculation behind the given rows is not public"},
-            {"origin": "approximation", "count": len(given),
+            {"origin": "approximation", "values": len(given),
              "entries": [f"{pair_key(*p)} at {GRID_A[c]} K ({what})"
                          for (p, c), (_, what) in sorted(given.items())],
              "formula": "Ybar: the given value (a given row or a stated extreme); times R",
@@ -528,14 +529,14 @@ def collision_grid_b(fs: FineStructure, pairs) -> tuple[dict, dict]:
     record = {
         "grid": "B", "origin": "mixed", "count": len(pairs), "columns": len(GRID_B), "T": GRID_B,
         "parts": [
-            {"origin": "published", "source": ZHANG_PRADHAN.key,
-             "count": len(pairs), "rule": "the plain sum over all level pairs of the two terms; "
+            {"origin": "published", "source": ZHANG_PRADHAN.key, "count": len(pairs),
+             "values": len(pairs) * len(GRID_B) - len(given), "rule": "the plain sum over all level pairs of the two terms; "
                                           "1000 K from the Cloudy copy, 35000 K from the file's "
                                           "30000 K column, the rest at the same temperature",
              "check": "the LS averages rebuilt from the same levels (lower-index term's weights; "
                       "the upper term's for 32,33 and 70,71) equal "
                       "collisions/derived/fe_ii_upsilon_gridB.json"},
-            {"origin": "approximation", "count": len(given),
+            {"origin": "approximation", "values": len(given),
              "entries": [f"{pair_key(*p)} at {GRID_B[c]} K ({what})"
                          for (p, c), (_, what) in sorted(given.items())],
              "formula": "the given value (an LS average) times sum / average of the same pair "
@@ -921,6 +922,8 @@ F_STATED = {
              "decades": [("0.0001", "0.001", 1167), ("0.001", "0.01", 1210),
                          ("0.01", "0.1", 618), ("0.1", None, 81)],
              "distinct values": 2820, "pairs with a collision table": 97},
+    # (F_ROW_COUNTS hold the stated row counts; should a data rule change a row's
+    # count, the stated counts stay here.)
     "fe_ii": {"entries": 645, "rows": F_ROW_COUNTS,
               "decades": [("0.0001", "0.001", 281), ("0.001", "0.01", 200), ("0.01", "0.1", 118),
                           ("0.1", "1", 45), ("1", None, 1)],
