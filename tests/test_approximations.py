@@ -201,3 +201,64 @@ def test_intercombination_factor():
 ])
 def test_selection_rule_estimate(a, b, value, kind):
     assert ap.selection_rule_estimate(0.8, a, b, 0.01, 1e-9) == (pytest.approx(value), kind)
+
+
+# --- Verner et al. (1996) fits of ground-state photoionization cross sections ---------
+
+VERNER_DATA = (pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "data"
+               / "photoionization" / "raw" / "verner96" / "verner96_photo.dat")
+# Table 1 lines of H I and Fe I (Z, N, E_th, E_max, E_0, sigma_0, y_a, P, y_w, y_0, y_1).
+VERNER_LINES = (
+    " 1  1 1.360E+01 5.000E+04 4.298E-01 5.475E+04 3.288E+01 2.963E+00 0.000E+00 0.000E+00 0.000E+00\n"
+    "26 26 7.902E+00 6.600E+01 5.461E-02 3.062E-01 2.671E+07 7.923E+00 2.069E+01 1.382E+02 2.481E-01\n"
+)
+
+
+def verner_mpmath(E, E_0, sigma_0, y_a, P, y_w, y_0, y_1):
+    """The fit's formula, term by term in mpmath at 50 digits, in cm2."""
+    mpmath = pytest.importorskip("mpmath")
+    with mpmath.workdps(50):
+        E, E_0, sigma_0, y_a, P, y_w, y_0, y_1 = (mpmath.mpf(str(v)) for v in
+                                                  (E, E_0, sigma_0, y_a, P, y_w, y_0, y_1))
+        x = E / E_0 - y_0
+        y = mpmath.sqrt(x**2 + y_1**2)
+        F = ((x - 1)**2 + y_w**2) * y**(P / 2 - mpmath.mpf("5.5")) * (1 + mpmath.sqrt(y / y_a))**(-P)
+        return float(sigma_0 * F * mpmath.mpf("1e-18"))
+
+
+def test_read_verner_fits():
+    fits = ap.read_verner_fits("a comment line\n" + VERNER_LINES)
+    assert list(fits) == [(1, 1), (26, 26)]
+    assert fits[(26, 26)]["E_th"] == Decimal("7.902") and fits[(26, 26)]["y_1"] == Decimal("0.2481")
+    assert list(fits[(1, 1)]) == list(ap.VERNER_FIELDS)
+
+
+@pytest.mark.parametrize("Z_N, E", [((26, 26), e) for e in ("7.902", "8.05", "10.3", "16", "66")]
+                         + [((1, 1), e) for e in ("13.6", "50", "1000")])
+def test_verner_sigma_against_the_formula_in_mpmath(Z_N, E):
+    fit = ap.read_verner_fits(VERNER_LINES)[Z_N]
+    expected = verner_mpmath(E, *(fit[k] for k in ap.VERNER_FIELDS[2:]))
+    assert float(ap.verner_sigma(Decimal(E), fit)) == pytest.approx(expected, rel=1e-15)
+
+
+@pytest.mark.parametrize("Z_N, E, sigma", [((1, 1), "13.6", 6.35e-18), ((26, 26), "8.05", 4.96e-18)])
+def test_verner_sigma_checks_of_the_data_folder(Z_N, E, sigma):
+    """H at 13.6 eV and Fe I at 8.05 eV (a measurement there: 5.0e-18 cm2;
+    Kramers' form gives about twice that), read from the shared data file."""
+    if not VERNER_DATA.is_file():
+        pytest.skip("the shared data folder is not beside the repository")
+    fit = ap.read_verner_fits(VERNER_DATA.read_text())[Z_N]
+    assert float(ap.verner_sigma(Decimal(E), fit)) == pytest.approx(sigma, rel=5e-3)
+
+
+@pytest.mark.parametrize("E", ["7.9", "66.01"])
+def test_verner_sigma_refuses_energies_outside_the_fit(E):
+    with pytest.raises(ValueError, match="outside the fit"):
+        ap.verner_sigma(Decimal(E), ap.read_verner_fits(VERNER_LINES)[(26, 26)])
+
+
+def test_photon_energy():
+    scipy_constants = pytest.importorskip("scipy.constants")
+    nu = Decimal("1.9157e15")
+    assert float(ap.photon_energy(nu)) == pytest.approx(
+        scipy_constants.h / scipy_constants.e * 1.9157e15, rel=1e-15)

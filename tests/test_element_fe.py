@@ -4,6 +4,7 @@ the structure of the collision-strength and oscillator-strength tables with
 their telling entries and extremes, the empty tables, the cooling rows, the
 exact docstrings, and Fe II + Fe III put through LTE and one NLTE step."""
 
+import csv
 import json
 import pathlib
 import re
@@ -213,25 +214,145 @@ def test_terms_without_collision_tables(collisions):
         assert all(collisions[i][k].shape == (2, 0) for i in range(K))
 
 
+def provenance():
+    return json.loads((pathlib.Path(__file__).resolve().parent.parent / "provenance"
+                       / "elements.json").read_text())
+
+
+# The fine-structure collision strengths of Zhang & Pradhan as CMFGEN copies them
+# (levels named by their CMFGEN group and [2J/2]), and the term of each group.
+DATA = pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "data"
+FINE_STRUCTURE = DATA / "collisions" / "raw" / "fe_ii" / "FE_II_27oct22_fe2_col.dat"
+TERM_GROUPS = DATA / "levels" / "derived" / "E_terms_Fe_II.csv"
+
+
+@pytest.fixture(scope="module")
+def fine_structure():
+    """(term of each level, weight of each level, {T in K: {(level, level): Y}})."""
+    if not FINE_STRUCTURE.is_file() or not TERM_GROUPS.is_file():
+        pytest.skip("the shared data folder is not beside the repository")
+    groups = {r["CMFGEN_groups"]: int(r["index"])
+              for r in csv.DictReader(TERM_GROUPS.read_text().splitlines())}
+    lines = FINE_STRUCTURE.read_text().splitlines()
+    head = next(k for k, line in enumerate(lines) if line.split()[:1] == ["Transition\\T"])
+    temperatures = [round(float(t) * 1e4) for t in lines[head].split()[1:]]
+    term, g, Y = {}, {}, {T: {} for T in temperatures}
+    for line in lines[head + 1:]:
+        m = re.fullmatch(r"(\S+)\s*-(\S+)\s+(.+)", line.strip())  # "lower -upper values"
+        if not m:
+            continue
+        a, b, values = m[1], m[2], m[3].split()
+        for level in (a, b):
+            name, two_J = re.fullmatch(r"(.+)\[(\d+)/2\]", level).groups()
+            g[level] = int(two_J) + 1
+            if name in groups:
+                term[level] = groups[name]
+        for T, v in zip(temperatures, values):
+            Y[T][(a, b)] = float(v)
+    return term, g, Y
+
+
+def sum_and_average(fine_structure, pair, T, over):
+    """The plain sum of Y over every level pair of the two terms, and the LS
+    average over the levels of term `over` (summed over the other's)."""
+    term, g, Y = fine_structure
+    G = sum(w for level, w in g.items() if term.get(level) == over)
+    total = average = 0.0
+    for (a, b), value in Y[T].items():
+        if {term.get(a), term.get(b)} == set(pair) and term.get(a) != term.get(b):
+            total += value
+            average += g[a if term[a] == over else b] / G * value
+    return total, average
+
+
+def assert_rounded_to_3_digits(stored, exact):
+    unit = 10.0 ** (np.floor(np.log10(exact)) - 2)
+    assert abs(stored - exact) <= 0.5 * unit * (1 + 1e-9), (stored, exact)
+
+
+def ratio(fine_structure, pair, T):
+    """Sum over average of a pair at T: the file's temperature, its 3000 K ratio
+    below 3000 K, linear in log T between two of its temperatures (9000 K)."""
+    over = pair[1] if pair in {(32, 33), (70, 71)} else pair[0]
+    term, _, _ = fine_structure
+    if sum(1 for level in term if term[level] == over) == 1:
+        return 1.0  # one level (a6S): its average is the sum
+    if T == 35000:
+        T = 30000  # the given rows' "35000 K" is the source's 30000 K
+    temperatures = sorted(fine_structure[2])
+
+    def at(t):
+        total, average = sum_and_average(fine_structure, pair, t, over)
+        return total / average
+
+    if T < temperatures[0]:
+        return at(temperatures[0])
+    if T in temperatures:
+        return at(T)
+    hi = next(t for t in temperatures if t > T)
+    lo = temperatures[temperatures.index(hi) - 1]
+    w = (np.log(T) - np.log(lo)) / (np.log(hi) - np.log(lo))
+    return (1 - w) * at(lo) + w * at(hi)
+
+
 @pytest.mark.parametrize("pair", sorted(COLLISION_ROWS))
-def test_telling_collision_tables(collisions, pair):
+def test_given_collision_rows_become_level_sums(collisions, fine_structure, pair):
+    """The given rows are LS averages over one term's levels; the tables hold
+    the sums over all level pairs: the given value times the source's
+    sum/average ratio of the same pair and temperature (grid B at 1000 K reads
+    Cloudy's copy of the source, not checked here)."""
     i, j = pair
-    assert collisions[i][j][1].tolist() == COLLISION_ROWS[pair]
-    assert collisions[i][j][0].tolist() == (GRID_B if pair in {(0, 30), (32, 33), (70, 71)}
-                                            else GRID_A)
+    grid = GRID_B if pair in {(0, 30), (32, 33), (70, 71)} else GRID_A
+    assert collisions[i][j][0].tolist() == grid
+    for T, given, stored in zip(grid, COLLISION_ROWS[pair], collisions[i][j][1]):
+        if grid is GRID_B and T == 1000:
+            continue
+        assert_rounded_to_3_digits(stored, given * ratio(fine_structure, pair, T))
+        assert stored > 2.5 * given  # 3.3-4.1 for the levels of these terms
 
 
-@pytest.mark.parametrize("grid, kind, pair, T, value", [
-    ("A", "min", (9, 11), 1000, 2.26e-05), ("A", "max", (11, 26), 20000, 158.0),
-    ("B", "min", (45, 68), 12000, 0.000563), ("B", "max", (9, 45), 35000, 40.5),
+@pytest.mark.parametrize("pair, T", [
+    ((0, 30), 10000), ((0, 30), 20000), ((0, 32), 5000), ((0, 32), 25000), ((9, 45), 12000),
+    ((42, 43), 7000), ((44, 45), 17000), ((60, 61), 10000),
 ])
-def test_collision_extremes(collisions, grid, kind, pair, T, value):
+def test_grid_b_holds_level_sums(collisions, fine_structure, pair, T):
+    """a6D-z4P (given) and pairs that are not given: the plain sum over all
+    level pairs from the source file, whichever term's levels an average
+    would weight (near-degenerate pairs such as 42-43 included)."""
+    stored = collisions[pair[0]][pair[1]][1][GRID_B.index(T)]
+    total, _ = sum_and_average(fine_structure, pair, T, pair[0])
+    assert_rounded_to_3_digits(stored, total)
+
+
+def test_a6D_a4F_and_a6D_z4P_at_10000_K(collisions, fine_structure):
+    """The two pairs the rate of the ground term leans on: about four times the
+    given averages (1.61 and 0.648), near the source's own level sums."""
+    a4F = collisions[0][1][1][GRID_A.index(10000)]
+    z4P = collisions[0][30][1][GRID_B.index(10000)]
+    assert (a4F, z4P) == (6.67, 2.65)
+    assert z4P == pytest.approx(sum_and_average(fine_structure, (0, 30), 10000, 0)[0], rel=5e-3)
+    assert 6 < a4F < 11  # level sums of the calculations: 8.6 (the source file) to 10.5
+
+
+@pytest.mark.parametrize("grid, kind, pair, T, given, still", [
+    ("A", "min", (9, 11), 1000, 2.26e-05, True), ("A", "max", (11, 26), 20000, 158.0, True),
+    ("B", "min", (45, 68), 12000, 0.000563, False), ("B", "max", (9, 45), 35000, 40.5, True),
+])
+def test_collision_extremes(collisions, fine_structure, grid, kind, pair, T, given, still):
+    """The stated extremes are LS averages too: stored as level sums; a6S has one
+    level, so [11][26] keeps 158. Three of them stay the extremes of their grid,
+    the grid-B minimum does not (recorded as stated but not met)."""
+    table = collisions[pair[0]][pair[1]]
+    stored = table[1][table[0].tolist().index(T)]
+    assert_rounded_to_3_digits(stored, given * ratio(fine_structure, pair, T))
+    if pair == (11, 26):
+        assert stored == given
     pairs = grid_pairs()[0 if grid == "A" else 1]
     values = np.concatenate([collisions[i][j][1] for i, j in pairs])
     extreme = values.min() if kind == "min" else values.max()
-    assert extreme == value and np.count_nonzero(values == extreme) == 1
-    table = collisions[pair[0]][pair[1]]
-    assert table[1][table[0].tolist().index(T)] == value
+    assert (extreme == stored and np.count_nonzero(values == extreme) == 1) == still
+    not_met = provenance()["stated but not met"]["fe_ii"]["f_vs_T_KK"]
+    assert (f"grid {grid} {kind}" in not_met) == (not still)
 
 
 def test_collision_values_are_positive_with_three_digits(collisions):
@@ -432,8 +553,10 @@ def test_fe_ii_docstrings():
         f"{COOLING}\n{COOLING_URL}.\n")
     first = {
         fe_ii.Lambda_vs_T: f"Fe II cooling efficiency by {COOLING}{COOLING_URL}.",
-        fe_ii.f_vs_T_KK: f"Fe II effective collision strengths by {TERM_DATA}, IRON project,\n"
-                         f"{SECOND}, {THIRD}.",
+        fe_ii.f_vs_T_KK: "Fe II effective collision strengths by Hillier & Miller (1998) (CMFGEN "
+                         "copy of the fine-structure data), IRON project,\nZhang & Pradhan (1995) "
+                         "(sums over the levels), Tayal & Zatsarinny (2018) (lowest terms; "
+                         "estimates: its LS averages times the sum/average ratios).",
         fe_ii.E_K: f"Fe II energies by {TERM_DATA}.",
         fe_ii.f_KK: f"Fe II oscillator strengths by {TERM_DATA}.",
         fe_ii.sigma_vs_nu_K: "Fe II photoionization cross sections.",
@@ -534,15 +657,23 @@ def test_nlte_step_with_all_eight_processes(T):
 def test_provenance_accounts_for_every_oscillator_strength(f):
     """Every entry of f_KK is recorded once: given, or an estimate with its
     formula (line-data multiplets with their source, else Kramers)."""
-    import json
-    import pathlib
-
-    record = json.loads((pathlib.Path(__file__).resolve().parent.parent / "provenance"
-                         / "elements.json").read_text())
-    parts = record["ions"]["fe_ii"]["getters"]["f_KK"]["parts"]
+    parts = provenance()["ions"]["fe_ii"]["getters"]["f_KK"]["parts"]
     keys = [key for part in parts for key in part["entries"]]
     assert len(keys) == len(set(keys)) == 645 + len(STRONG_LINES)
     assert {tuple(map(int, key.split(","))) for key in keys} == pairs_of(f)
     given = [part for part in parts if part["origin"] == "given"]
     assert [tuple(map(int, k.split(","))) for k in given[0]["entries"]] == sorted(F_GIVEN)
     assert all(part["formula"] for part in parts if part["origin"] == "approximation")
+
+
+def test_statistics_not_met_are_recorded_in_one_place(f, collisions):
+    """The pairs that carry both an oscillator strength and a collision table
+    (stated 116) and the shifted collision bounds stand in the ion's one list
+    of statistics not met."""
+    both = sum(1 for i, j in pairs_of(f) if collisions[i][j].shape[1])
+    not_met = provenance()["stated but not met"]["fe_ii"]
+    key = "pairs with a collision table"
+    assert (key in not_met["f_KK"]) == (both != 116)
+    if both != 116:
+        assert not_met["f_KK"][key].startswith(f"{both}, stated 116: ")
+    assert "bounds" in not_met["f_vs_T_KK"] and "given rows" in not_met["f_vs_T_KK"]

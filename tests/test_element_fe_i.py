@@ -3,6 +3,7 @@ the stated counts, structure rules, telling entries and extremes of every
 table, the exact docstrings, and an LTE population."""
 
 import json
+import pathlib
 import re
 
 import numpy as np
@@ -578,6 +579,42 @@ def test_cross_section_extremes(family, sigma):
         assert where == [(k, frequency)]
 
 
+VERNER_DATA = (pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "data"
+               / "photoionization" / "raw" / "verner96" / "verner96_photo.dat")
+
+
+@pytest.mark.parametrize("column", [2, 3, 100, 500, 1000, -3, -2])
+def test_ground_term_follows_the_fit_of_verner_et_al(sigma, column):
+    """Between its given columns the ground term's table is the fit of Verner
+    et al. (1996) for Fe I (Z = N = 26), read from the shared data file and
+    evaluated in mpmath at E = h nu, to six significant digits."""
+    mpmath = pytest.importorskip("mpmath")
+    if not VERNER_DATA.is_file():
+        pytest.skip("the shared data folder is not beside the repository")
+    line = next(v for v in VERNER_DATA.read_text().splitlines() if v.split()[:2] == ["26", "26"])
+    E_th, E_max, E_0, sigma_0, y_a, P, y_w, y_0, y_1 = (mpmath.mpf(v) for v in line.split()[2:])
+    nu, s = sigma[0][0, column], sigma[0][1, column]
+    with mpmath.workdps(40):
+        E = mpmath.mpf("6.62607015e-34") / mpmath.mpf("1.602176634e-19") * mpmath.mpf(repr(float(nu)))
+        assert E_th <= E <= E_max
+        x = E / E_0 - y_0
+        y = mpmath.sqrt(x**2 + y_1**2)
+        fit = sigma_0 * 1e-18 * ((x - 1)**2 + y_w**2) * y**(P / 2 - 5.5) * (1 + mpmath.sqrt(y / y_a))**-P
+    unit = 10.0 ** (np.floor(np.log10(s)) - 5)  # of the sixth significant digit
+    assert abs(s - float(fit)) <= 0.5 * unit * (1 + 1e-9)
+
+
+def test_ground_term_near_8_eV_is_half_the_kramers_estimate(sigma):
+    """At 8.05 eV (a measurement: 5.0e-18 cm2) the table gives about 4.96e-18
+    cm2, where Kramers' form from the first frequency gives 9.9e-18."""
+    h = 4.135667696e-15  # eV s
+    nu, s = sigma[0]
+    at = np.interp(8.05 / h, nu[2:-1], s[2:-1])
+    assert at == pytest.approx(4.96e-18, rel=2e-3)
+    kramers = 7.91e-18 * np.sqrt(13.605693122994 / I) * (nu[0] / (8.05 / h))**3
+    assert kramers == pytest.approx(9.9e-18, rel=5e-3)
+
+
 def test_first_frequencies_are_their_own_data(sigma, E):
     h = 4.135667696e-15  # eV s
     assert sigma[0][0, 0] / (I / h) == pytest.approx(1.009, abs=5e-4)
@@ -588,15 +625,16 @@ def test_first_frequencies_are_their_own_data(sigma, E):
 
 
 def test_docstrings():
-    assert fe_i.__doc__ == (f"Fe I data by {TERM_DATA}, {COLLISION_DATA}, {NIST}, IRON Project, "
-                            f"{COOLING}\n{COOLING_URL}.\n")
+    assert fe_i.__doc__ == (f"Fe I data by {TERM_DATA}, {COLLISION_DATA}, {NIST}, "
+                            f"Verner et al. (1996), {COOLING}\n{COOLING_URL}.\n")
     firsts = {
         "Lambda_vs_T": f"Fe I cooling efficiency by {COOLING}{COOLING_URL}.",
         "f_vs_T_KK": f"Fe I effective collision strengths by {COLLISION_DATA}.",
         "E_K": f"Fe I energies by {TERM_DATA}.",
         "f_KK": f"Fe I oscillator strengths by {TERM_DATA}.",
-        "sigma_vs_nu_K": "Fe I photoionization cross sections by hydrogenic (Kramers) estimates, "
-                         "IRON Project,\nfrequency grids only (no published cross sections).",
+        "sigma_vs_nu_K": "Fe I photoionization cross sections by Verner et al. (1996) (analytic "
+                         "fit, ground term), hydrogenic (Kramers) estimates (other terms),\n"
+                         "estimated frequency grids (no published tables).",
         "n_K": f"Fe I principal quantum numbers by {TERM_DATA}.",
         "g_K": f"Fe I statistical weights by {TERM_DATA}.",
     }

@@ -382,3 +382,56 @@ def orbital_parity(label: str) -> bool | None:
             members[-1] = (members[-1] or 0) + "spdfghikl".index(m[2]) * int(m[3] or 1)
     odd = {v % 2 == 1 for v in members if v is not None}
     return odd.pop() if len(odd) == 1 else None
+
+
+# ---------------------------------------------------------------------------
+# Analytic fits of ground-state photoionization cross sections
+
+
+VERNER_FIELDS = ("E_th", "E_max", "E_0", "sigma_0", "y_a", "P", "y_w", "y_0", "y_1")
+# Planck's constant in eV s (h / e, both exact in the SI), for photon energies
+# of frequencies.
+PLANCK_EV_S = Decimal("6.62607015e-34") / Decimal("1.602176634e-19")
+
+
+def read_verner_fits(text: str) -> dict[tuple[int, int], dict[str, Decimal]]:
+    """The fits of Verner, Ferland, Korista & Yakovlev (1996, ApJ 465, 487,
+    Table 1) as their table of outer-shell parameters lists them, one line per
+    ion: Z, N (number of electrons), then E_th, E_max, E_0 (eV), sigma_0 (Mb),
+    y_a, P, y_w, y_0, y_1. Returns (Z, N) -> the nine parameters as printed."""
+    fits = {}
+    for line in text.splitlines():
+        fields = line.split()
+        if len(fields) != 2 + len(VERNER_FIELDS):
+            continue
+        fits[(int(fields[0]), int(fields[1]))] = dict(zip(VERNER_FIELDS, map(Decimal, fields[2:])))
+    return fits
+
+
+def verner_sigma(E: Decimal, fit: dict[str, Decimal]) -> Decimal:
+    """The ground-state photoionization cross section (cm2) of a fit of Verner
+    et al. (1996) at photon energy E (eV),
+
+        sigma(E) = sigma_0 F(y) Mb,
+        F(y) = [(x - 1)^2 + y_w^2] y^(0.5 P - 5.5) (1 + sqrt(y / y_a))^(-P),
+        x = E / E_0 - y_0,  y = sqrt(x^2 + y_1^2),  1 Mb = 1e-18 cm2,
+
+    in decimal arithmetic of 40 digits. The fit holds from E_th to E_max;
+    outside that range a ValueError is raised."""
+    if not fit["E_th"] <= E <= fit["E_max"]:
+        raise ValueError(f"E = {E} eV lies outside the fit's range "
+                         f"[{fit['E_th']}, {fit['E_max']}] eV")
+    with localcontext() as ctx:
+        ctx.prec = 40
+        x = E / fit["E_0"] - fit["y_0"]
+        y = (x * x + fit["y_1"] ** 2).sqrt()
+        F = (((x - 1) ** 2 + fit["y_w"] ** 2) * y ** (Decimal("0.5") * fit["P"] - Decimal("5.5"))
+             * (1 + (y / fit["y_a"]).sqrt()) ** (-fit["P"]))
+        return fit["sigma_0"] * F * Decimal("1e-18")
+
+
+def photon_energy(nu: Decimal) -> Decimal:
+    """The energy h nu (eV) of a photon of frequency nu (s-1), 40 digits."""
+    with localcontext() as ctx:
+        ctx.prec = 40
+        return PLANCK_EV_S * nu

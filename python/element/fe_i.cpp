@@ -42,8 +42,8 @@ void bind_fe_i_f_KK(py::module_ &m) {
 
 void bind_fe_i_sigma_vs_nu_K(py::module_ &m) {
   ion::def_getter(m, "sigma_vs_nu_K", &data::sigma_vs_nu_K,
-                  "Fe I photoionization cross sections by hydrogenic (Kramers) estimates, IRON Project,\n"
-                  "frequency grids only (no published cross sections).",
+                  "Fe I photoionization cross sections by Verner et al. (1996) (analytic fit, ground term), hydrogenic (Kramers) estimates (other terms),\n"
+                  "estimated frequency grids (no published tables).",
                   ion::body::sigma_vs_nu_K);
 }
 
@@ -307,7 +307,7 @@ void bind_fe_i_structure(py::module_ &m) {
 
 void bind_fe_i(py::module_ &m) {
   m.doc() = "Fe I data by NIST ASD (2013) (other terms and lines estimated), Bautista et al. (2017) (lowest term at 3000-10000 K; van Regemorter estimates elsewhere), NIST\n"
-            "(https://physics.nist.gov/asd), IRON Project, Gnat & Ferland (2012)\n"
+            "(https://physics.nist.gov/asd), Verner et al. (1996), Gnat & Ferland (2012)\n"
             "(https://doi.org/10.1088/0067-0049/199/1/20).\n";
   bind_fe_i_Lambda_vs_T(m);
   bind_fe_i_f_vs_T_KK(m);

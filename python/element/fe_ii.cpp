@@ -20,8 +20,8 @@ void bind_fe_ii_Lambda_vs_T(py::module_ &m) {
 
 void bind_fe_ii_f_vs_T_KK(py::module_ &m) {
   ion::def_getter(m, "f_vs_T_KK", &data::f_vs_T_KK,
-                  "Fe II effective collision strengths by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere), IRON project,\n"
-                  "Zhang & Pradhan (1995), Tayal & Zatsarinny (2018).",
+                  "Fe II effective collision strengths by Hillier & Miller (1998) (CMFGEN copy of the fine-structure data), IRON project,\n"
+                  "Zhang & Pradhan (1995) (sums over the levels), Tayal & Zatsarinny (2018) (lowest terms; estimates: its LS averages times the sum/average ratios).",
                   ion::body::f_vs_T_KK);
 }
 

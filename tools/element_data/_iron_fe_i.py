@@ -19,7 +19,8 @@ recorded in provenance/elements.json:
   all-zero tables where the multiplicities of the two terms differ by 4 or
   more, each term with its own multiplicity; the stated smallest value once, in
   place of the smallest estimate;
-- photoionization cross sections: Kramers' nu^-3 form on each table's own grid;
+- photoionization cross sections: the analytic fit of Verner et al. (1996) for
+  the ground term, Kramers' nu^-3 form for the others, on each table's own grid;
   the fine grids in 0.0005 and 0.0007 Ry steps, the sparsest of them closing
   with a 0.003 Ry step, so that 0.0005 Ry steps make up the stated share.
 
@@ -41,7 +42,10 @@ import io
 from decimal import ROUND_HALF_UP, Decimal, localcontext
 
 import approximations
-from approximations import clip, hydrogenic_energy, kramers_sigma, van_regemorter
+from approximations import (
+    clip, hydrogenic_energy, kramers_sigma, photon_energy, read_verner_fits, van_regemorter,
+    verner_sigma,
+)
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, CrossSections, DataError, Ion, Matrix,
     Vector, cooling_column, data, dec, pair_key, round_sig, same, scalars, source,
@@ -315,13 +319,21 @@ BAUTISTA_2017 = source(
     "over fine structure into LS terms (row 0 only, 3000-10000 K; collisions/README.md)",
     files=("collisions/derived/fe1_row0_U_LS_from_fe607a.csv",))
 
+VERNER_1996 = source(
+    "verner_et_al_1996", "Verner et al. (1996)",
+    "D. A. Verner, G. J. Ferland, K. T. Korista & D. G. Yakovlev 1996, ApJ 465, 487: analytic "
+    "fits of the ground-state photoionization cross sections of all ions from H to Zn (Table 1), "
+    "as distributed with D. Verner's phfit2 routine (photoionization/raw/verner96/)",
+    files=("photoionization/raw/verner96/verner96_photo.dat",))
+
 # Texts of the docstring citations. Every getter names what its values actually
 # are: the published part and, in parentheses, what is estimated.
 TERM_DATA = f"{NIST_FE_I.citation} (other terms and lines estimated)"
 COLLISION_DATA = (f"{BAUTISTA_2017.citation} (lowest term at 3000-10000 K; van Regemorter "
                   "estimates elsewhere)")
 KRAMERS = "hydrogenic (Kramers) estimates"
-GRIDS = "frequency grids only (no published cross sections)"
+CROSS_SECTIONS = (f"{VERNER_1996.citation} (analytic fit, ground term), {KRAMERS} (other "
+                  "terms),\nestimated frequency grids (no published tables)")
 
 RY_HZ_GRID = Decimal("3.2898e15")  # 1 Ry in s-1 as the cross-section grids take it
 
@@ -1022,10 +1034,16 @@ def fine_grids(extremes: dict) -> tuple[dict[int, list[str]], list[int], str, st
             f"{n_short(m)} of {total}", str(every))
 
 
+# Terms whose cross sections follow a published analytic fit (the ground term:
+# Verner et al. 1996, the fit of Fe I, Z = 26 with 26 electrons).
+FITTED = {0: (26, 26)}
+
+
 def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]], dict]:
     tables = {}
     extremes = {k: (nu, s) for k, nu, s in SIGMA_EXTREMES}
     fine, gap_tables, short_share, share_if_every = fine_grids(extremes)
+    fits = read_verner_fits(data().text(VERNER_1996.files[0]))
     for k, (family, N, first, last) in SIGMA_TABLES.items():
         nu = fine[k] if family == "fine" else frequency_grid(
             family, N, first, last, extremes.get(k, (None,))[0])
@@ -1036,8 +1054,11 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
             ctx.prec = 40
             threshold = dec(first)
             for v in nu:
-                value = round_sig(str(kramers_sigma(n_star, 0, threshold, dec(v))),
-                                  SIGMA_DIGITS[family])
+                if k in FITTED:
+                    exact = verner_sigma(photon_energy(dec(v)), fits[FITTED[k]])
+                else:
+                    exact = kramers_sigma(n_star, 0, threshold, dec(v))
+                value = round_sig(str(exact), SIGMA_DIGITS[family])
                 if not dec(low) < dec(value) < dec(high):
                     raise DataError(f"Fe I cross section of term {k} leaves its family's bounds")
                 sigma.append(value)
@@ -1067,14 +1088,24 @@ def cross_sections(E: list[str]) -> tuple[dict[int, tuple[list[str], list[str]]]
                         "step, as many as bring the 0.0005 Ry steps nearest to the stated 92.8 % "
                         "of all fine steps; coarse "
                         "tables 0.001 Ry steps (1 Ry = 3.2898e15 s-1); 6 significant digits. "
-                        "Values: Kramers sigma = 7.91e-18 cm2 n* (nu_1 / nu)^3 with nu_1 the "
-                        "table's first frequency and n* = sqrt(Ry / (I - E)); 6 (fine) or 4 "
-                        "(coarse) significant digits",
+                        "Values of every table but the fitted ones: Kramers sigma = 7.91e-18 "
+                        "cm2 n* (nu_1 / nu)^3 with nu_1 the table's first frequency and "
+                        "n* = sqrt(Ry / (I - E)); 6 (fine) or 4 (coarse) significant digits",
              "fine steps of 0.0005 Ry": short_share,
              "tables with a 0.003 Ry step": gap_tables,
              "reading": "'the longest 0.003 Ry' is read over all fine grids: a 0.003 Ry step "
                         f"in each of the {len(fine)} tables would raise the 0.0005 Ry steps to "
                         f"{share_if_every} % of all fine steps, against the stated 92.8 %"},
+            {"origin": "approximation", "source": VERNER_1996.key,
+             "entries": sorted(FITTED),
+             "formula": "a published approximation, the analytic fit of the ground state: "
+                        "sigma = sigma_0 [(x - 1)^2 + y_w^2] y^(P/2 - 5.5) (1 + sqrt(y / y_a))^-P "
+                        "Mb, x = E / E_0 - y_0, y = sqrt(x^2 + y_1^2), E = h nu (h = "
+                        "6.62607015e-34 J s / 1.602176634e-19 C), with the parameters of Fe I "
+                        "(Z = 26, N = 26); between the given columns, on the same grid; "
+                        "6 significant digits",
+             "check": "4.96e-18 cm2 at 8.05 eV, where Kramers' form gives 9.9e-18 and a 1978 "
+                      "measurement 5.0e-18 (photoionization/README.md)"},
         ],
         "empty": "every other term",
     }
@@ -1100,7 +1131,8 @@ def fe_i() -> Ion:
     return Ion(
         name="fe_i", text=TEXT, labels=LABELS,
         summary="239 LS terms and term groups of neutral iron.",
-        doc=(f"{TEXT} data by {TERM_DATA}, {COLLISION_DATA}, NIST\n({NIST_URL}), IRON Project, "
+        doc=(f"{TEXT} data by {TERM_DATA}, {COLLISION_DATA}, NIST\n({NIST_URL}), "
+             f"{VERNER_1996.citation}, "
              f"{COOLING.citation}\n({COOLING.url}).\n"),
         getters=[
             Cooling("Lambda_vs_T",
@@ -1112,9 +1144,8 @@ def fe_i() -> Ion:
             scalars({"i": "0", "Z": "26", "M": "55.845", "I": I_FE_I, "A_H_sun": "3.01995e-05"},
                     note="A_H_sun is 10^-4.52 to six significant digits"),
             Matrix("f_KK", f"{TEXT} oscillator strengths by {TERM_DATA}.", f_record, entries=f),
-            CrossSections("sigma_vs_nu_K",
-                          f"{TEXT} photoionization cross sections by {KRAMERS}, IRON Project,\n"
-                          f"{GRIDS}.", sigma_record, tables=sigma),
+            CrossSections("sigma_vs_nu_K", f"{TEXT} photoionization cross sections by "
+                          f"{CROSS_SECTIONS}.", sigma_record, tables=sigma),
             Vector("n_K", f"{TEXT} principal quantum numbers by {TERM_DATA}.", n_record, values=n),
             Vector("g_K", f"{TEXT} statistical weights by {TERM_DATA}.", g_record, values=g),
         ],

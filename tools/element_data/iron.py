@@ -8,9 +8,13 @@ collision-strength and oscillator-strength tables (which pairs are filled, the
 two temperature grids, the per-row oscillator-strength counts, the zero rows
 and columns, the bounds) with their telling entries and stated extremes.
 Published: the other energies (CMFGEN term energies), the grid-B collision
-strengths (Zhang & Pradhan 1995, IRON Project) and, as a stand-in for a
-calculation that is not public, the grid-A collision strengths (Tayal &
-Zatsarinny 2018), and the cooling efficiencies. Approximation: the oscillator
+strengths (Zhang & Pradhan 1995, IRON Project, summed over the levels) and the
+cooling efficiencies. Collision strengths are sums over all level pairs of a
+term pair (the rate divides by the whole initial term's weight); the given
+rows, which are averages over one term's levels, are scaled by the source's
+sum/average ratio. Estimated: the grid-A collision strengths, the LS averages
+of a stand-in for a calculation that is not public (Tayal & Zatsarinny 2018)
+times the same ratios. Approximation: the oscillator
 strengths that are not given: multiplet values summed from the fine-structure
 lines of Kurucz and, where those lack a pair, of Tayal & Zatsarinny (2018);
 hydrogenic Kramers values for the few pairs neither holds; all clipped into
@@ -25,6 +29,7 @@ from __future__ import annotations
 import csv
 import io
 import json
+import math
 import re
 
 from element_data._iron_fe_i import fe_i
@@ -53,11 +58,14 @@ CMFGEN = source(
 ZHANG_PRADHAN = source(
     "zhang_pradhan_1995", "Zhang & Pradhan (1995)",
     "H. L. Zhang & A. K. Pradhan 1995, A&A 293, 953 (IRON Project VI): fine-structure effective "
-    "collision strengths of Fe II, as copied by CMFGEN (fe2_col.dat, 3000-30000 K) and, for "
-    "1000 K, by Cloudy's model atom of Verner et al. 1999; LS values averaged over the levels "
-    "of the lower-index term (of the upper term for (32,33) and (70,71)) and summed over the "
-    "other's, as mapped in collisions/derived/fe_ii_upsilon_gridB.json",
-    files=("collisions/derived/fe_ii_upsilon_gridB.json",))
+    "collision strengths of Fe II, as copied by CMFGEN (fe2_col.dat, 3000-30000 K; its "
+    "transitions among the nine lowest quartet and sextet terms replaced by a later calculation) "
+    "and, for 1000 K, by Cloudy's model atom of Verner et al. 1999 (fe_2_Verner99.coll, its "
+    "levels matched to CMFGEN's by their shared values); term pairs summed over all level pairs. "
+    "The LS averages of collisions/derived/fe_ii_upsilon_gridB.json check the level mapping",
+    files=("collisions/raw/fe_ii/FE_II_27oct22_fe2_col.dat",
+           "collisions/raw/fe_ii/fe_2_Verner99.coll",
+           "collisions/derived/fe_ii_upsilon_gridB.json"))
 
 TAYAL_ZATSARINNY = source(
     "tayal_zatsarinny_2018", "Tayal & Zatsarinny (2018)",
@@ -268,59 +276,339 @@ def grid_pairs() -> tuple[list[tuple[int, int]], list[tuple[int, int]]]:
     return sorted(a), sorted(b)
 
 
-def collision_grid(grid: str, pairs, src) -> tuple[dict, dict]:
-    published = json.loads(data().text(src.files[0]))
-    if set(published) != {pair_key(*p) for p in pairs}:
-        raise DataError(f"Fe II grid {grid}: the source's pairs differ from the pair rule")
-    tables, given_entries, differ = {}, [], []
+# The given rows and stated extremes are LS averages over the levels of one
+# term of the pair (the lower-index term; the upper one for these two pairs,
+# whose given rows only that weighting reproduces).
+UPPER_WEIGHTED = {(32, 33), (70, 71)}
+# Columns of the fine-structure file each grid-B temperature reads: the same
+# temperature, except 35000 K, which reads 30000 K (the given rows and the
+# stated largest value show it); 1000 K comes from the Cloudy copy.
+GRID_B_READS = {T: T for T in GRID_B[1:-1]}
+GRID_B_READS["35000"] = "30000"
+CLOUDY_T = "1000 3000 5000 7000 10000 12000 15000 20000".split()
+AVERAGE_CHECK = 1e-9  # relative agreement of the rebuilt LS averages with the derived file
+
+
+class FineStructure:
+    """Fine-structure effective collision strengths of Fe II between levels,
+    from CMFGEN's copy of Zhang & Pradhan (fe2_col.dat, 3000-100000 K) and,
+    at 1000 K, from Cloudy's copy (fe_2_Verner99.coll).
+
+    A level belongs to the term whose CMFGEN level group (E_terms_Fe_II.csv)
+    is its name without [J]; its weight is 2J + 1. Cloudy numbers its levels
+    itself: each takes the CMFGEN level it is paired with most often among the
+    transitions whose values at the seven shared temperatures, written to three
+    significant digits, match exactly one CMFGEN transition."""
+
+    def __init__(self):
+        groups = {r["CMFGEN_groups"]: int(r["index"])
+                  for r in csv.DictReader(io.StringIO(data().text(CMFGEN.files[0])))}
+        lines = data().text(ZHANG_PRADHAN.files[0]).splitlines()
+        head = next(k for k, line in enumerate(lines) if line.split()[:1] == ["Transition\\T"])
+        self.T = [str(round(float(t) * 1e4)) for t in lines[head].split()[1:]]
+        self.values: dict[tuple[str, str], list[float]] = {}
+        self.term: dict[str, int] = {}
+        self.g: dict[str, int] = {}
+        for line in lines[head + 1:]:
+            m = re.fullmatch(r"(\S+)\s*-(\S+)\s+(.+)", line.strip())
+            if not m:
+                continue
+            values = [float(v) for v in m[3].split()]
+            if len(values) != len(self.T):
+                raise DataError(f"Fe II fine structure: {m[1]}-{m[2]} has {len(values)} values")
+            self.values[(m[1], m[2])] = values
+            for level in (m[1], m[2]):
+                name, two_J = re.fullmatch(r"(.+)\[(\d+)/2\]", level).groups()
+                self.g[level] = int(two_J) + 1
+                if name in groups:
+                    self.term[level] = groups[name]
+        self.G: dict[int, int] = {}
+        self.level_weights: dict[int, list[int]] = {}
+        for level in sorted(self.term, key=lambda lv: (self.term[lv], lv)):
+            k = self.term[level]
+            self.G[k] = self.G.get(k, 0) + self.g[level]
+            self.level_weights.setdefault(k, []).append(self.g[level])
+        for k in set(SET_A) | set(SET_B):
+            if self.G.get(k) != weight(FE_II_LABELS[k]):
+                raise DataError(f"Fe II fine structure: the levels of term {k} weigh {self.G.get(k)}")
+        self.cold = self._cloudy_1000()
+
+    def _cloudy_1000(self) -> dict[tuple[str, str], float]:
+        """The 1000 K values of the Cloudy copy, keyed by CMFGEN level pairs."""
+        rows, temperatures = [], None
+        for line in data().text(ZHANG_PRADHAN.files[1]).splitlines():
+            fields = line.split()
+            if fields[:1] == ["TEMP"]:
+                temperatures = [str(round(float(t))) for t in fields[1:]]
+            elif fields[:2] == ["CS", "ELECTRON"]:
+                rows.append((int(fields[2]), int(fields[3]), fields[4:]))
+        if temperatures != CLOUDY_T:
+            raise DataError(f"Fe II Cloudy copy: temperatures {temperatures}")
+        shared = [self.T.index(T) for T in CLOUDY_T[1:]]
+        index: dict[tuple[str, ...], list[tuple[str, str]]] = {}
+        for pair, values in self.values.items():
+            index.setdefault(tuple(f"{values[c]:.2e}" for c in shared), []).append(pair)
+        votes: dict[int, dict[str, int]] = {}
+        for lo, hi, values in rows:
+            match = index.get(tuple(f"{float(v):.2e}" for v in values[1:]), [])
+            if len(match) == 1:
+                for level, name in zip((lo, hi), match[0]):
+                    votes.setdefault(level, {})
+                    votes[level][name] = votes[level].get(name, 0) + 1
+        name_of = {level: max(v, key=lambda name: (v[name], name)) for level, v in votes.items()}
+        # Only the levels of the model's terms are needed (levels of other terms, with few
+        # votes, may share a partner).
+        name_of = {level: name for level, name in name_of.items() if name in self.term}
+        if len(set(name_of.values())) != len(name_of):
+            raise DataError("Fe II Cloudy copy: two levels match one CMFGEN level")
+        lacking = {name for name in self.term if self.term[name] in SET_B} - set(name_of.values())
+        if lacking:
+            raise DataError(f"Fe II Cloudy copy: no partner of {sorted(lacking)}")
+        return {(name_of[lo], name_of[hi]): float(values[0]) for lo, hi, values in rows
+                if lo in name_of and hi in name_of}
+
+    def transitions(self, pair, T: str):
+        """(level of the lower-index term, value) of every transition of the
+        term pair at T (a file temperature, or 1000 K from the Cloudy copy)."""
+        I, J = pair
+        if T == "1000":
+            source = self.cold.items()
+        else:
+            c = self.T.index(T)
+            source = ((levels, values[c]) for levels, values in self.values.items())
+        for (a, b), value in source:
+            terms = (self.term.get(a), self.term.get(b))
+            if terms == (I, J):
+                yield a, b, value
+            elif terms == (J, I):
+                yield b, a, value
+
+    def sum_and_average(self, pair, T: str, over: int):
+        """The plain sum over all level pairs, and the LS average over the
+        levels of term `over` (one of the pair) summed over the other's; None
+        where the file holds no transition of the pair."""
+        found = list(self.transitions(pair, T))
+        if not found:
+            return None
+        total = sum(value for _, _, value in found)
+        lower = over == pair[0]
+        average = sum(self.g[a if lower else b] / self.G[over] * value for a, b, value in found)
+        return total, average
+
+    def ls_ratio(self, k: int) -> float:
+        """Sum over the average over the levels of term k in pure LS coupling,
+        where each level carries a share g_k / G of the term's strength:
+        G^2 / sum g_k^2."""
+        weights = self.level_weights[k]
+        return sum(weights) ** 2 / sum(w * w for w in weights)
+
+
+def averaged_term(pair) -> int:
+    return pair[1] if pair in UPPER_WEIGHTED else pair[0]
+
+
+def ratio_grid_a(fs: FineStructure, pair, T: str):
+    """Sum over average of a grid-A pair at T, and how it was found: 'one level'
+    (the averaged term has one level: 1), 'file' (the fine-structure file at T;
+    below its lowest temperature the lowest one's ratio, between two of its
+    temperatures linear in log T), 'LS' (the file lacks the pair: pure LS
+    coupling)."""
+    K = averaged_term(pair)
+    if len(fs.level_weights[K]) == 1:
+        return 1.0, "one level"
+    if fs.sum_and_average(pair, fs.T[0], K) is None:
+        return fs.ls_ratio(K), "LS"
+
+    def at(t):
+        total, average = fs.sum_and_average(pair, t, K)
+        return total / average
+
+    x = float(T)
+    if x <= float(fs.T[0]):
+        return at(fs.T[0]), "file"
+    if T in fs.T:
+        return at(T), "file"
+    hi = next(t for t in fs.T if float(t) > x)
+    lo = fs.T[fs.T.index(hi) - 1]
+    w = (math.log(x) - math.log(float(lo))) / (math.log(float(hi)) - math.log(float(lo)))
+    return (1 - w) * at(lo) + w * at(hi), "file"
+
+
+def given_values(grid: str) -> dict[tuple[tuple[int, int], int], tuple[str, str]]:
+    """(pair, column) -> (given value, what it is) of the given rows and the
+    stated extremes of a grid."""
+    out = {}
+    for p, (g, row) in COLLISIONS_GIVEN.items():
+        if g == grid:
+            for c, value in enumerate(row.split()):
+                out[(p, c)] = (value, "given row")
+    for kind, (p, c, value) in EXTREMES[grid].items():
+        out[(p, c)] = (value, f"stated {kind}")
+    return out
+
+
+def collision_grid_a(fs: FineStructure, pairs) -> tuple[dict, dict]:
+    stand_in = json.loads(data().text(TAYAL_ZATSARINNY.files[0]))
+    if set(stand_in) != {pair_key(*p) for p in pairs}:
+        raise DataError("Fe II grid A: the stand-in's pairs differ from the pair rule")
+    given = given_values("A")
+    tables, how, differ = {}, {"one level": set(), "LS": set(), "file": set()}, []
     for p in pairs:
-        values = [round_sig(repr(float(v)), 3) for v in published[pair_key(*p)]]
-        if p in COLLISIONS_GIVEN:
-            g, row = COLLISIONS_GIVEN[p]
-            assert g == grid
-            row = row.split()
-            if any(not same(a, b) for a, b in zip(values, row)):
-                differ.append(pair_key(*p))
-            values = row
-            given_entries.append(pair_key(*p))
-        tables[p] = values
-    extremes = []
-    for kind, (p, c, value) in EXTREMES[grid].items():
-        if not same(tables[p][c], value):
-            differ.append(f"{pair_key(*p)} at {(GRID_A if grid == 'A' else GRID_B)[c]} K")
-        tables[p][c] = value
-        extremes.append({"entry": pair_key(*p), "column": c, "value": value, "stated": kind})
-    flat = [dec(v) for row in tables.values() for v in row]
-    if min(flat) <= 0:
-        raise DataError(f"Fe II grid {grid}: a value is not positive")
-    for kind, (p, c, value) in EXTREMES[grid].items():
-        extreme = min(flat) if kind == "min" else max(flat)
-        if extreme != dec(value) or sum(1 for v in flat if v == extreme) != 1:
-            raise DataError(f"Fe II grid {grid}: the stated {kind} {value} is not the only {kind}")
+        row = []
+        for c, T in enumerate(GRID_A):
+            ratio, kind = ratio_grid_a(fs, p, T)
+            how[kind].add(pair_key(*p))
+            average = repr(float(stand_in[pair_key(*p)][c]))
+            if (p, c) in given:
+                if not same(round_sig(average, 3), given[(p, c)][0]):
+                    differ.append(pair_key(*p))
+                average = given[(p, c)][0]
+            row.append(round_sig(repr(float(average) * ratio), 3))
+        tables[p] = row
     record = {
-        "origin": "published", "source": src.key, "count": len(pairs), "columns": 11,
-        "T": GRID_A if grid == "A" else GRID_B,
-        "rounding": "three significant digits, half up",
-        "given": {"entries": given_entries, "extremes": extremes,
-                  "note": "stored as given; the source differs at: " + (", ".join(differ) or "none")},
+        "grid": "A", "origin": "mixed", "count": len(pairs), "columns": len(GRID_A), "T": GRID_A,
+        "rule": "Y = R Ybar: Ybar the LS average of the pair over the levels of its lower-index "
+                "term, summed over the other's levels; R the ratio of the plain sum over all "
+                "level pairs to that average",
+        "parts": [
+            {"origin": "approximation", "source": TAYAL_ZATSARINNY.key,
+             "count": len(pairs), "values": len(pairs) * len(GRID_A) - len(given),
+             "formula": "Ybar: the stand-in's LS average (near: a calculation of the same "
+                        "transitions, 1.0-1.6 times the given rows), at every value but the "
+                        "given ones; times R",
+             "status": "near: the calculation behind the given rows is not public"},
+            {"origin": "approximation", "values": len(given),
+             "entries": [f"{pair_key(*p)} at {GRID_A[c]} K ({what})"
+                         for (p, c), (_, what) in sorted(given.items())],
+             "formula": "Ybar: the given value (a given row or a stated extreme); times R",
+             "note": "the stand-in's averages differ from the given values of the pairs: "
+                     + (", ".join(sorted(set(differ), key=_pair_order)) or "none")},
+            {"origin": "approximation", "source": ZHANG_PRADHAN.key,
+             "formula": "R: sum / average of the same pair and temperature in the "
+                        "fine-structure file (the stand-in's level data are not held); at 1000 "
+                        "and 2000 K the file's 3000 K ratio, at 9000 K linear in log T between "
+                        "7000 and 10000 K",
+             "count": len(how["file"]), "entries": sorted(how["file"], key=_pair_order)},
+            {"origin": "approximation", "count": len(how["one level"]),
+             "formula": "R = 1: the averaged term (a6S) has one level, so its average is the sum",
+             "entries": sorted(how["one level"], key=_pair_order)},
+            {"origin": "approximation", "count": len(how["LS"]),
+             "formula": "R = G^2 / sum of g_k^2 over the levels k of the averaged term (weights "
+                        "g_k, G their sum): the ratio of pure LS coupling, for the pairs the "
+                        "fine-structure file lacks",
+             "entries": sorted(how["LS"], key=_pair_order)},
+        ],
     }
     return tables, record
 
 
+def _pair_order(key: str):
+    return tuple(int(v) for v in key.split(","))
+
+
+def collision_grid_b(fs: FineStructure, pairs) -> tuple[dict, dict]:
+    averages = json.loads(data().text(ZHANG_PRADHAN.files[2]))
+    if set(averages) != {pair_key(*p) for p in pairs}:
+        raise DataError("Fe II grid B: the derived averages' pairs differ from the pair rule")
+    given = given_values("B")
+    tables, differ = {}, []
+    for p in pairs:
+        row = []
+        for c, T in enumerate(GRID_B):
+            found = fs.sum_and_average(p, GRID_B_READS.get(T, T), averaged_term(p))
+            if found is None:
+                raise DataError(f"Fe II grid B: no fine-structure data for {p} at {T} K")
+            total, average = found
+            derived = averages[pair_key(*p)][c]
+            if abs(average - derived) > AVERAGE_CHECK * derived:
+                raise DataError(f"Fe II grid B {p} at {T} K: LS average {average} rebuilt from "
+                                f"the levels, {derived} in the derived file")
+            if (p, c) in given:
+                value = given[(p, c)][0]
+                if not same(round_sig(repr(average), 3), value):
+                    differ.append(f"{pair_key(*p)} at {T} K")
+                total = float(value) * (total / average)
+            row.append(round_sig(repr(total), 3))
+        tables[p] = row
+    record = {
+        "grid": "B", "origin": "mixed", "count": len(pairs), "columns": len(GRID_B), "T": GRID_B,
+        "parts": [
+            {"origin": "published", "source": ZHANG_PRADHAN.key, "count": len(pairs),
+             "values": len(pairs) * len(GRID_B) - len(given), "rule": "the plain sum over all level pairs of the two terms; "
+                                          "1000 K from the Cloudy copy, 35000 K from the file's "
+                                          "30000 K column, the rest at the same temperature",
+             "check": "the LS averages rebuilt from the same levels (lower-index term's weights; "
+                      "the upper term's for 32,33 and 70,71) equal "
+                      "collisions/derived/fe_ii_upsilon_gridB.json"},
+            {"origin": "approximation", "values": len(given),
+             "entries": [f"{pair_key(*p)} at {GRID_B[c]} K ({what})"
+                         for (p, c), (_, what) in sorted(given.items())],
+             "formula": "the given value (an LS average) times sum / average of the same pair "
+                        "and temperature in the fine-structure data",
+             "note": "the source's averages differ from the given values at: "
+                     + (", ".join(differ) or "none")},
+        ],
+    }
+    return tables, record
+
+
+def stated_extremes_not_met(grid: str, tables: dict) -> dict:
+    """The stated extremes of a grid that the level sums no longer meet."""
+    T = GRID_A if grid == "A" else GRID_B
+    flat = [(dec(v), p, c) for p, row in tables.items() for c, v in enumerate(row)]
+    low, high = min(flat), max(flat)
+    out = {}
+    for kind, (p, c, value) in EXTREMES[grid].items():
+        extreme = low if kind == "min" else high
+        stored = tables[p][c]
+        unique = sum(1 for v, _, _ in flat if v == extreme[0]) == 1
+        if (extreme[1], extreme[2]) == (p, c) and unique:
+            continue
+        out[f"grid {grid} {kind}"] = (
+            f"stated {value} at [{p[0]}][{p[1]}], {T[c]} K, an LS average; the level sum there is "
+            f"{stored}, and the {'smallest' if kind == 'min' else 'largest'} level sum of the "
+            f"grid is {extreme[0]} at [{extreme[1][0]}][{extreme[1][1]}], {T[extreme[2]]} K")
+    return out
+
+
+# The docstring's citations: what each source gave, and what is estimated.
+COLLISION_DATA = (f"{CMFGEN.citation} (CMFGEN copy of the fine-structure data), IRON project,\n"
+                  f"{SECOND} (sums over the levels), {THIRD} (lowest terms; estimates: "
+                  "its LS averages times the sum/average ratios)")
+
+
 def fe_ii_collisions() -> tuple[list[Block], dict]:
     a_pairs, b_pairs = grid_pairs()
-    a_tables, a_record = collision_grid("A", a_pairs, TAYAL_ZATSARINNY)
-    b_tables, b_record = collision_grid("B", b_pairs, ZHANG_PRADHAN)
-    a_record["status"] = ("near: a stand-in calculation of the same transitions (1.0-1.6 times "
-                          "the given rows); the calculation behind the given values is not public")
-    b_record["note"] = ("the weighting of 27 near-degenerate pairs is uncertain "
-                        "(collisions/README.md); the recommended lower-term weighting is used")
+    fs = FineStructure()
+    a_tables, a_record = collision_grid_a(fs, a_pairs)
+    b_tables, b_record = collision_grid_b(fs, b_pairs)
+    flat = [dec(v) for tables in (a_tables, b_tables) for row in tables.values() for v in row]
+    if min(flat) <= 0:
+        raise DataError("Fe II collisions: a value is not positive")
+    not_met = {**stated_extremes_not_met("A", a_tables), **stated_extremes_not_met("B", b_tables)}
     record = {
         "origin": "mixed", "count": 618,
-        "parts": [dict(a_record, grid="A"), dict(b_record, grid="B")],
+        "parts": [a_record, b_record],
         "rule": "grid A: pairs of set A (even terms 0-17, odd 24-28) but sextet-doublet pairs; "
                 "grid B: the other pairs of quartet and sextet terms of 3d7, 3d6 4s and 3d6 4p",
+        "values": "level sums, sum_k sum_l Y_kl over the levels k of the initial term and l of "
+                  "the final term: the collisional-excitation rate divides by the weight of the "
+                  "whole initial term. The given rows and stated extremes are LS averages over "
+                  "one term's levels (3.3-4.1 times smaller); they are scaled by the source's "
+                  "sum/average ratio of the same pair and temperature. Three significant digits, "
+                  "half up",
         "empty": "the diagonal, every i > j and every other pair",
+        "stated but not met": {
+            **not_met,
+            "bounds": "stated for the LS averages (grid A 2.26e-05 to 158, grid B 0.000563 to "
+                      f"40.5); the level sums run from {min(flat)} to {max(flat)}: grid A "
+                      f"{min(dec(v) for r in a_tables.values() for v in r)} to "
+                      f"{max(dec(v) for r in a_tables.values() for v in r)}, grid B "
+                      f"{min(dec(v) for r in b_tables.values() for v in r)} to "
+                      f"{max(dec(v) for r in b_tables.values() for v in r)}",
+            "given rows": "stored as level sums (the given LS average times the source's "
+                          "sum/average ratio), not as written",
+        },
     }
     return [Block(GRID_A, a_tables), Block(GRID_B, b_tables)], record
 
@@ -669,8 +957,8 @@ def fe_ii() -> Ion:
              f"{COOLING.citation}\n({COOLING.url}).\n"),
         getters=[
             Cooling("Lambda_vs_T", cooling_doc(text), Lambda_record, values=Lambda),
-            Collisions("f_vs_T_KK", f"{text} effective collision strengths by {TERM_DATA}, "
-                       f"IRON project,\n{SECOND}, {THIRD}.", collisions_record, blocks=blocks),
+            Collisions("f_vs_T_KK", f"{text} effective collision strengths by {COLLISION_DATA}.",
+                       collisions_record, blocks=blocks),
             Vector("E_K", cited(text, "energies", [TERM_DATA]), E_record, values=E),
             scalars({"i": "1", "Z": "26", "M": M, "I": FE_II_I, "A_H_sun": A_H_SUN}),
             Matrix("f_KK", cited(text, "oscillator strengths", [TERM_DATA]), f_record, entries=f),
