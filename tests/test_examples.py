@@ -48,7 +48,7 @@ def run_example(element, cwd, figure=False):
     rows = re.findall(r"^\s*(\w+_i+)\s+(\S+)\s+(\S+)$", steady, re.M)
     assert [r[0] for r in rows] == list(STAGES[element])
     nlte = [float(r[1]) for r in rows]
-    assert all(x >= 0 for x in nlte) and abs(sum(nlte) - 1.0) < 1e-9
+    assert all(x >= 0 for x in nlte) and abs(sum(nlte) - 1.0) < 2e-4  # printed to 5 digits
     return done.stdout, nlte, [float(r[2]) for r in rows], float(far.group(1))
 
 
