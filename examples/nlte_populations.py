@@ -1,30 +1,28 @@
 """NLTE level populations of one element in gas irradiated by a star.
 
-Gas of temperature T and electron density N_E, at DISTANCE from a star with a
-shipped spectrum, starts neutral in its ground term and is stepped in time to
-steady state with every transition rate from the library. Prints the fraction
-of the element in each stage against time and at the end next to LTE, and, when
-matplotlib is installed, saves a figure of the populations against time.
+Gas of temperature T and electron density N_e, at a distance from a star with a
+shipped spectrum, starts neutral in its ground term and is stepped in time with
+every transition rate from the library; one last implicit step of 1e30 s gives
+the steady state. Prints the fraction of the element in each stage against time,
+how far the last time was from the steady state, and the steady state next to
+LTE; with matplotlib installed it saves a figure of the populations against time.
 
-    python examples/nlte_populations.py                      # table and figure
-    python examples/nlte_populations.py --no-figure          # table only
-    python examples/nlte_populations.py --element hydrogen   # another element
+    python examples/nlte_populations.py                      # oxygen: table and figure
+    python examples/nlte_populations.py --element iron --no-figure
+    python examples/nlte_populations.py --help               # every option
+
+The figure goes to nlte_populations.png in the working directory (--output
+PATH). The figure committed with the repository is made, on purpose only, by
+
+    python examples/nlte_populations.py --output examples/nlte_populations.png
 """
 
-import os
-import sys
+import argparse
+import re
 
 import numpy as np
 
 import ovinta
-
-# ---------------------------------------------------------------- settings
-ELEMENT = "oxygen"  # any key of STAGES whose ions are built (or --element NAME)
-T = 1.0e4  # gas temperature in K
-N_E = 1.0e8  # electron density in cm-3
-SPECTRUM = "sun_travin"  # any submodule of ovinta.spectrum
-DISTANCE = 0.05  # orbital distance in au
-FIGURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "nlte_populations.png")
 
 STAGES = {
     "hydrogen": ["h_i", "h_ii"],
@@ -34,6 +32,8 @@ STAGES = {
     "magnesium": ["mg_i", "mg_ii", "mg_iii"],
     "iron": ["fe_i", "fe_ii", "fe_iii"],
 }
+SPECTRA = sorted(name for name in dir(ovinta.spectrum) if not name.startswith("_"))
+STEADY_STEP = 1e30  # s: one implicit step this long gives the steady state
 
 # Constants (SI) and the electron mass in eV s2 km-2, so that m v^2 is in eV
 # for v in km s-1, as math.maxwell_boltzmann_distribution takes it.
@@ -42,6 +42,46 @@ M_E = 510998.95 / 299792.458**2
 
 tr = ovinta.transition
 pop = ovinta.population
+
+
+# ---------------------------------------------------------------- names
+def ion_name(stage):
+    """'fe_ii' -> 'Fe II'."""
+    symbol, roman = stage.split("_")
+    return f"{symbol.capitalize()} {roman.upper()}"
+
+
+def term_name(stage, label):
+    """Spectroscopic name of a STRUCTURE label: 'LS_He_2s2_2p4_1D' of o_i is
+    'O I 2p4 1D', 'LS_He_2s2_2p3_4So_3s_5So' is 'O I 2p3(4So) 3s 5So'; the
+    noble-gas core and a closed ns2 under np are left out, parent terms go in
+    parentheses, hydrogen's terms are named by n, superlevels by their label."""
+    if not label.startswith("LS_"):
+        return f"{ion_name(stage)} {label.strip('_')}"
+    parts = label[3:].split("_")
+    if parts and parts[0] in ("He", "Ne", "Ar"):
+        parts = parts[1:]
+    if len(parts) == 1 and parts[0].isdigit():
+        return f"{ion_name(stage)} n = {parts[0]}"
+    words = []
+    for k, part in enumerate(parts):
+        last = k == len(parts) - 1
+        closed = re.fullmatch(r"(\d+)s2", part)
+        if closed and not last and parts[k + 1].startswith(closed.group(1) + "p"):
+            continue  # 2s2 under 2p4: left out, as usual
+        if part in ("He", "Ne", "Ar"):
+            words.append("-")  # a group of terms: first - last
+        elif not last and words and re.fullmatch(r"[a-z]?\d+[SPDFGHIKLMN]o?\d*", part):
+            words[-1] += f"({part})"  # parent term
+        else:
+            words.append(part)
+    return f"{ion_name(stage)} {' '.join(words)}"
+
+
+def spectrum_name(spectrum):
+    """The first sentence of the spectrum's module doc, e.g. 'Solar EUV
+    spectrum by Travin+2013'."""
+    return getattr(ovinta.spectrum, spectrum).__doc__.strip().splitlines()[0].rstrip(".")
 
 
 # ---------------------------------------------------------------- atomic data
@@ -105,7 +145,9 @@ def electron_speed_distribution(T):
 def lotz_cross_sections(I_Z, g_ZK, E_ZK):
     """Collisional-ionization cross sections (Lotz-like, 4.5e-14 ln(E / chi) /
     (E chi) cm2 for electron energies E above chi in eV) against speed, and the
-    threshold speed of every term; chi reaches the first term of the next stage."""
+    threshold speed of every term; chi reaches the first term of the next stage.
+    The library ships no collisional-ionization cross sections: this estimate
+    stands in for them."""
     sigma_ZK, v_ZK = [], []
     for z in range(len(I_Z) - 1):
         tables, starts = [], []
@@ -137,7 +179,9 @@ def rates(data, T, N_e, F_star):
     photo = tr.photoionization.R_ZK(data["sigma_vs_nu_ZK"], F_star, 0.0)
     sigma_vs_v_ZK, v_ZK = lotz_cross_sections(I_Z, g_ZK, E_ZK)
     collisional = tr.collisional_ionization.R_ZK(sigma_vs_v_ZK, electron_speed_distribution(T), v_ZK, N_e)
-    # Recombination comes per unit electron density: times N_e.
+    # Recombination: radiative from photoionization under the local Planck
+    # spectrum, three-body from collisional ionization; both come per unit
+    # electron density (cm3 s-1), so times N_e.
     local = tr.photoionization.R_ZK(data["sigma_vs_nu_ZK"], local_photoionizing_spectrum(T), 0.0)
     radiative = tr.radiative_recombination.R_ZK(local, T, I_Z, g_ZK, E_ZK)
     three_body = tr.three_body_recombination.R_ZK(collisional, T, I_Z, g_ZK, E_ZK)
@@ -150,14 +194,43 @@ def rates(data, T, N_e, F_star):
 
 
 # ---------------------------------------------------------------- run
-def main(element=ELEMENT, figure=True):
-    ions, data = element_data(element)
-    F_star = getattr(ovinta.spectrum, SPECTRUM).F_lambda_vs_lambda()
-    F_star[1] /= DISTANCE**2  # the spectra are given at 1 au
-    R = rates(data, T, N_E, F_star)
+def parse(argv=None):
+    parser = argparse.ArgumentParser(
+        description="NLTE populations of one element in gas irradiated by a star, stepped in time from "
+                    "neutral gas to the steady state, next to LTE.",
+        epilog="The committed figure is made, on purpose only, with "
+               "--output examples/nlte_populations.png.")
+    parser.add_argument("--element", choices=sorted(STAGES), default="oxygen", help="default: %(default)s")
+    parser.add_argument("--spectrum", choices=SPECTRA, default="sun_travin",
+                        help="spectrum of the star, at 1 au (default: %(default)s)")
+    parser.add_argument("--distance", type=float, default=0.05, metavar="AU",
+                        help="distance from the star in au (default: %(default)s)")
+    parser.add_argument("--temperature", type=float, default=1.0e4, metavar="K",
+                        help="gas temperature in K (default: %(default)g)")
+    parser.add_argument("--density", type=float, default=1.0e8, metavar="CM-3",
+                        help="electron density in cm-3 (default: %(default)g)")
+    parser.add_argument("--output", default="nlte_populations.png", metavar="PATH",
+                        help="where the figure goes (default: %(default)s in the working directory)")
+    parser.add_argument("--no-figure", action="store_true", help="print the tables only")
+    args = parser.parse_args(argv)
+    for name in ("distance", "temperature", "density"):
+        value = getattr(args, name)
+        if not np.isfinite(value) or value <= 0:
+            parser.error(f"--{name} must be a positive number, not {value:g}")
+    return args
+
+
+def main(argv=None):
+    args = parse(argv)
+    T, N_e = args.temperature, args.density
+    ions, data = element_data(args.element)
+    F_star = getattr(ovinta.spectrum, args.spectrum).F_lambda_vs_lambda()
+    F_star[1] /= args.distance**2  # the spectra are at 1 au
+    R = rates(data, T, N_e, F_star)
 
     # Neutral gas in its ground term, stepped on a logarithmic time grid; the
-    # step is implicit, so long steps are stable and steady state is exact.
+    # step is implicit (backward Euler), so any step is stable, and one step of
+    # STEADY_STEP from the last time gives the steady state.
     n_ZK = [np.zeros(len(g)) for g in data["g_ZK"]]
     n_ZK[0][0] = 1.0
     t = np.concatenate([[0.0], np.geomspace(1e-6, 1e8, 57)])
@@ -165,32 +238,41 @@ def main(element=ELEMENT, figure=True):
     for dt in np.diff(t):
         n_ZK = pop.balance_equation.n_t_plus_Delta_t_ZK(n_ZK, *R, dt)
         history.append(n_ZK)
+    steady = pop.balance_equation.n_t_plus_Delta_t_ZK(n_ZK, *R, STEADY_STEP)
     fractions = np.array([[n.sum() for n in step] for step in history])
+    steady_fractions = np.array([n.sum() for n in steady])
 
-    names = STAGES[element]
-    print(f"{element}: T = {T:g} K, N_e = {N_E:g} cm-3, {SPECTRUM} at {DISTANCE:g} au")
+    stages = STAGES[args.element]
+    names = [ion_name(stage) for stage in stages]
+    print(f"{args.element}: T = {T:g} K, N_e = {N_e:g} cm-3, {spectrum_name(args.spectrum)} "
+          f"at {args.distance:g} au")
     print(f"{'t / s':>10}" + "".join(f"{name:>12}" for name in names))
     for k in range(0, len(t), 8):
         print(f"{t[k]:10.3g}" + "".join(f"{x:12.4e}" for x in fractions[k]))
 
-    lte = pop.saha_ionization_equation.N_Z(T, N_E, data["I_Z"], data["g_ZK"], data["E_ZK"])
+    last_terms = np.concatenate(history[-1]) - np.concatenate(steady)
+    print(f"\nt = {t[-1]:g} s is from the steady state (one step of {STEADY_STEP:g} s) by at most "
+          f"{np.abs(fractions[-1] - steady_fractions).max():.2e} in a stage fraction, "
+          f"{np.abs(last_terms).max():.2e} in a term population")
+
+    lte = pop.saha_ionization_equation.N_Z(T, N_e, data["I_Z"], data["g_ZK"], data["E_ZK"])
     print("\nsteady state")
     print(f"{'stage':>10}{'NLTE':>12}{'LTE':>12}")
-    for name, x, y in zip(names, fractions[-1], lte):
-        print(f"{name:>10}{x:12.4e}{y:12.4e}")
-    if element == "hydrogen":
+    for stage, x, y in zip(stages, steady_fractions, lte):
+        print(f"{stage:>10}{x:12.4e}{y:12.4e}")
+    if args.element == "hydrogen":
         # Cross-check: ionization of the ground term against the case-A
         # recombination coefficient 4.18e-13 (T / 1e4 K)^-0.7 cm3 s-1.
         alpha_A = 4.18e-13 * (T / 1e4) ** -0.7
         gamma = R[2][0][0]
-        print(f"case-A estimate of the neutral fraction: {N_E * alpha_A / (gamma + N_E * alpha_A):.4f}")
+        print(f"case-A estimate of the neutral fraction: {N_e * alpha_A / (gamma + N_e * alpha_A):.4f}")
 
-    if figure:
-        plot(t, history, fractions, names, ions, element)
-    return fractions[-1]
+    if not args.no_figure:
+        plot(args, t, history, fractions, lte, stages, ions)
+    return steady_fractions
 
 
-def plot(t, history, fractions, names, ions, element):
+def plot(args, t, history, fractions, lte, stages, ions):
     try:
         import matplotlib
     except ImportError:
@@ -199,23 +281,28 @@ def plot(t, history, fractions, names, ions, element):
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    fig, ax = plt.subplots(figsize=(6.4, 4.2))
-    for z, name in enumerate(names):
-        ax.loglog(t[1:], fractions[1:, z], lw=2, label=f"{name} (stage)")
-    for i in range(1, min(4, len(ions[0].g_K()))):
-        term = ions[0].STRUCTURE(i).name
-        ax.loglog(t[1:], [step[0][i] for step in history[1:]], "--", lw=1, label=f"{names[0]} {term}")
+    fig, ax = plt.subplots(figsize=(8.4, 4.4))
+    terms = range(1, min(4, len(ions[0].g_K())))
+    shown = np.concatenate([fractions[1:].ravel(), [step[0][i] for step in history[1:] for i in terms]])
+    floor = max(1e-16, shown[shown > 0].min() / 3)  # LTE fractions below it are drawn at it
+    for z, stage in enumerate(stages):
+        line, = ax.loglog(t[1:], fractions[1:, z], lw=2, label=f"{ion_name(stage)} (all terms)")
+        ax.axhline(max(lte[z], floor), color=line.get_color(), ls=":", lw=1.2,
+                   label=f"{ion_name(stage)} LTE" + (f" ({lte[z]:.0e})" if lte[z] < floor else ""))
+    for i in terms:
+        label = term_name(stages[0], ions[0].STRUCTURE(i).name)
+        ax.loglog(t[1:], [step[0][i] for step in history[1:]], "--", lw=1, label=label)
     ax.set_xlabel("time / s")
     ax.set_ylabel("population (fraction of the element)")
-    ax.set_ylim(1e-16, 2)
-    ax.set_title(f"{element}, T = {T:g} K, N_e = {N_E:g} cm-3, {SPECTRUM} at {DISTANCE:g} au", fontsize=9)
-    ax.legend(fontsize=8)
+    ax.set_ylim(floor / 2, 3)
+    ax.set_title(f"{args.element.capitalize()}, T = {args.temperature:g} K, N_e = {args.density:g} cm-3, "
+                 f"{args.distance:g} au\n{spectrum_name(args.spectrum)}", fontsize=9)
+    ax.legend(fontsize=8, loc="upper left", bbox_to_anchor=(1.01, 1.0), borderaxespad=0.0)
     fig.tight_layout()
-    fig.savefig(FIGURE, dpi=110)
-    print(f"figure: {FIGURE}")
+    fig.savefig(args.output, dpi=110)
+    plt.close(fig)
+    print(f"figure: {args.output}")
 
 
 if __name__ == "__main__":
-    args = sys.argv[1:]
-    chosen = args[args.index("--element") + 1] if "--element" in args else ELEMENT
-    main(chosen, figure="--no-figure" not in args and not os.environ.get("OVINTA_EXAMPLE_NO_FIGURE"))
+    main()

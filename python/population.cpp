@@ -27,12 +27,12 @@ void bind_balance_equation(py::module_ &m) {
   m.def("P_KK", &be::P_KK,
         "Calculates single transition operator using transition rates matrix.\n\n:param Q_KK: "
         "Transition rates matrix in s-1.\n:param Delta_t: Time difference in s.\n:return: Transition "
-        "operator in s-1.\n",
+        "operator in 1.\n",
         py::arg("Q_KK"), py::arg("Delta_t"), py::call_guard<on_threads>());
   m.def("p_t_plus_Delta_t_K", &be::p_t_plus_Delta_t_K,
         "Calculates current electrons populations single vector using previous\nelectrons populations "
         "single vector and single transition operator P.\n\n:param p_K: Previous electrons population "
-        "in 1.\n:param P_KK: Transition operator in s-1.\n:return: Single electrons population vector "
+        "in 1.\n:param P_KK: Transition operator in 1.\n:return: Single electrons population vector "
         "in 1.\n",
         py::arg("p_K"), py::arg("P_KK"));
   m.def("p_K", &be::p_K,

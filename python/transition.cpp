@@ -360,7 +360,7 @@ void bind_radiative_recombination(py::module_ &m) {
         ":param I_Z: Ionization energies in eV.\n"
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
-        ":return: Transition rates in s-1.\n",
+        ":return: Transition rates per unit electron density in cm3 s-1.\n",
         py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
   m.def("R_XZK", &ovinta::transition::radiative_recombination::R_XZK,
         "Radiative recombination transition rates calculation using LTE.\n"
@@ -370,7 +370,7 @@ void bind_radiative_recombination(py::module_ &m) {
         ":param I_Z: Ionization energies in eV.\n"
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
-        ":return: Transition rates in s-1.\n",
+        ":return: Transition rates per unit electron density in cm3 s-1.\n",
         py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
 }
 
@@ -426,22 +426,22 @@ void bind_three_body_recombination(py::module_ &m) {
   m.def("R_ZK", &ovinta::transition::three_body_recombination::R_ZK,
         "Three-body recombination transition rates calculation using LTE.\n"
         "\n"
-        ":param R_ZK: Photoionization rates in s-1.\n"
+        ":param R_ZK: Collisional ionization rates in s-1.\n"
         ":param T: Temperature in K.\n"
         ":param I_Z: Ionization energies in eV.\n"
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
-        ":return: Transition rates in s-1.\n",
+        ":return: Transition rates per unit electron density in cm3 s-1.\n",
         py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
   m.def("R_XZK", &ovinta::transition::three_body_recombination::R_XZK,
         "Three-body recombination transition rates calculation using LTE.\n"
         "\n"
-        ":param R_XZK: Photoionization rates in s-1.\n"
+        ":param R_XZK: Collisional ionization rates in s-1.\n"
         ":param T_X: Temperatures in K.\n"
         ":param I_Z: Ionization energies in eV.\n"
         ":param g_ZK: Statistical weights in 1.\n"
         ":param E_ZK: Energies in eV.\n"
-        ":return: Transition rates in s-1.\n",
+        ":return: Transition rates per unit electron density in cm3 s-1.\n",
         py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"), py::call_guard<on_threads>());
 }
 

@@ -1,5 +1,8 @@
-"""The scripts in examples/ run and print what they promise."""
+"""The scripts in examples/ and the README's quick start run and print what
+they promise."""
 
+import hashlib
+import importlib.util
 import os
 import re
 import subprocess
@@ -9,39 +12,148 @@ import pytest
 
 import ovinta
 
-EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "examples")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXAMPLE = os.path.join(ROOT, "examples", "nlte_populations.py")
+COMMITTED_FIGURE = os.path.join(ROOT, "examples", "nlte_populations.png")
+STAGES = {"hydrogen": ("h_i", "h_ii"), "oxygen": ("o_i", "o_ii")}
+# The scripts run in a temporary working directory, with the ovinta under test.
+ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(
+    [os.path.dirname(os.path.abspath(ovinta.__file__))] + os.environ.get("PYTHONPATH", "").split(os.pathsep)))
 
 
-def run_example(element):
-    stages = {"hydrogen": ("h_i", "h_ii"), "oxygen": ("o_i", "o_ii")}[element]
-    if not all(hasattr(ovinta, m) for m in ("population", "transition", "spectrum")) or not all(
+def need(*stages):
+    if not all(hasattr(ovinta, m) for m in ("math", "population", "transition", "spectrum")) or not all(
             hasattr(getattr(ovinta, "element", None), stage) for stage in stages):
-        pytest.skip(f"population, transition, spectrum or {element} not built")
-    env = dict(os.environ, OVINTA_EXAMPLE_NO_FIGURE="1")
-    done = subprocess.run([sys.executable, os.path.join(EXAMPLES, "nlte_populations.py"), "--no-figure",
-                           "--element", element], capture_output=True, text=True, env=env, timeout=120)
+        pytest.skip(f"math, population, transition, spectrum or {', '.join(stages)} not built")
+
+
+def run(args, cwd, timeout=120):
+    return subprocess.run([sys.executable, EXAMPLE, *args], capture_output=True, text=True, cwd=cwd,
+                          env=ENV, timeout=timeout)
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def run_example(element, cwd, figure=False):
+    need(*STAGES[element])
+    done = run(["--element", element] + ([] if figure else ["--no-figure"]), cwd)
     assert done.returncode == 0, done.stderr
-    assert "figure" not in done.stdout
-    steady = done.stdout.split("steady state")[1]
+    far = re.search(r"from the steady state \(one step of 1e\+30 s\) by at most (\S+) in a stage fraction, "
+                    r"(\S+) in a term population", done.stdout)
+    assert far, done.stdout
+    steady = done.stdout.split("\nsteady state")[1]
     rows = re.findall(r"^\s*(\w+_i+)\s+(\S+)\s+(\S+)$", steady, re.M)
-    assert [r[0] for r in rows] == list(stages)
+    assert [r[0] for r in rows] == list(STAGES[element])
     nlte = [float(r[1]) for r in rows]
-    assert all(x >= 0 for x in nlte) and abs(sum(nlte) - 1.0) < 1e-3
-    return done.stdout, nlte, [float(r[2]) for r in rows]
+    assert all(x >= 0 for x in nlte) and abs(sum(nlte) - 1.0) < 2e-4  # printed to 5 digits
+    return done.stdout, nlte, [float(r[2]) for r in rows], float(far.group(1))
 
 
-def test_nlte_populations_of_hydrogen_reach_the_case_a_balance():
-    out, nlte, lte = run_example("hydrogen")
+def test_nlte_populations_of_hydrogen_reach_the_case_a_balance(tmp_path):
+    out, nlte, lte, _ = run_example("hydrogen", tmp_path)
     # Photoionized at 0.05 au, yet close to the balance of the ground term's
     # ionization against case-A recombination, and far from LTE (all ionized
     # at 1e4 K and 1e8 cm-3).
     case_a = float(re.search(r"case-A estimate of the neutral fraction: (\S+)", out).group(1))
     assert 0.7 * case_a < nlte[0] < 1.5 * case_a
     assert lte[0] < 1e-5
+    assert "figure" not in out and not list(tmp_path.iterdir())
 
 
-def test_nlte_populations_of_oxygen_by_default():
+def test_nlte_populations_of_oxygen_by_default_leave_the_committed_figure_alone(tmp_path):
     # The default element: a steady state between photoionization by the star
-    # and recombination, with neutral oxygen far above its LTE share.
-    _, nlte, lte = run_example("oxygen")
+    # and recombination, with neutral oxygen far above its LTE share, reached
+    # long before the last time of the grid. The figure goes to the working
+    # directory, never over the committed one.
+    before = digest(COMMITTED_FIGURE)
+    out, nlte, lte, far = run_example("oxygen", tmp_path, figure=True)
     assert nlte[0] > 1e3 * lte[0]
+    assert far < 1e-6
+    assert digest(COMMITTED_FIGURE) == before
+    if importlib.util.find_spec("matplotlib") is None:
+        assert "matplotlib not installed: no figure" in out
+    else:
+        assert "figure: nlte_populations.png" in out
+        assert (tmp_path / "nlte_populations.png").stat().st_size > 0
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--element"], "argument --element: expected one argument"),
+    (["--element", "helium"], "argument --element: invalid choice: 'helium'"),
+    (["--spectrum", "sun"], "argument --spectrum: invalid choice: 'sun'"),
+    (["--elemnt", "iron"], "unrecognized arguments: --elemnt iron"),
+    (["oxygen"], "unrecognized arguments: oxygen"),
+    (["--distance", "0"], "--distance must be a positive number, not 0"),
+    (["--temperature", "nan"], "--temperature must be a positive number, not nan"),
+])
+def test_bad_options_stop_with_a_message_and_run_nothing(tmp_path, args, message):
+    need()
+    done = run(args, tmp_path, timeout=60)
+    assert done.returncode == 2
+    assert message in done.stderr
+    assert done.stdout == "" and not list(tmp_path.iterdir())
+
+
+def test_help_names_every_option(tmp_path):
+    need()
+    done = run(["--help"], tmp_path, timeout=60)
+    assert done.returncode == 0, done.stderr
+    text = " ".join(done.stdout.split())  # as wrapped to any terminal width
+    for option in ("--element", "--spectrum", "--distance", "--temperature", "--density", "--output",
+                   "--no-figure", "--output examples/nlte_populations.png"):
+        assert option in text
+    assert not list(tmp_path.iterdir())
+
+
+@pytest.fixture(scope="module")
+def example_module():
+    need()
+    spec = importlib.util.spec_from_file_location("nlte_populations", EXAMPLE)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+@pytest.mark.parametrize("stage, label, name", [
+    ("o_i", "LS_He_2s2_2p4_1D", "O I 2p4 1D"),
+    ("o_i", "LS_He_2s2_2p3_4So_3s_5So", "O I 2p3(4So) 3s 5So"),
+    ("h_i", "LS_2", "H I n = 2"),
+    ("mg_i", "LS_Ne_3s2_1S", "Mg I 3s2 1S"),
+    ("mg_i", "LS_Ne_3s_2S_10d_Ne_3s_2S_15f", "Mg I 3s(2S) 10d - 3s(2S) 15f"),
+    ("fe_ii", "LS_Ar_3d6_5D_4s_a6D", "Fe II 3d6(5D) 4s a6D"),
+    ("fe_i", "LS_Ar_3d6_4s2_a5D", "Fe I 3d6 4s2 a5D"),
+    ("c_i", "_SL1o", "C I SL1o"),
+])
+def test_legend_names_are_spectroscopic(example_module, stage, label, name):
+    assert example_module.term_name(stage, label) == name
+
+
+def test_every_term_of_every_element_gets_a_name(example_module):
+    for stages in example_module.STAGES.values():
+        for stage in stages:
+            ion = getattr(ovinta.element, stage, None)
+            if ion is None:
+                continue
+            for i in range(len(ion.g_K())):
+                name = example_module.term_name(stage, ion.STRUCTURE(i).name)
+                assert name.startswith(example_module.ion_name(stage) + " ") and "_" not in name
+
+
+def readme_block(after, language):
+    with open(os.path.join(ROOT, "README.md")) as f:
+        text = f.read()
+    start = text.index(after)
+    return re.search(rf"```{language}\n(.*?)```", text[start:], re.S).group(1)
+
+
+def test_readme_quick_start_prints_what_the_readme_shows(tmp_path):
+    need("o_i", "o_ii")
+    code = readme_block("## Quick start", "python")
+    shown = readme_block("It prints", "text")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=tmp_path,
+                          env=ENV, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == shown

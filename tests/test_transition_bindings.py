@@ -434,7 +434,7 @@ FUNCTIONS = {
                 ':param I_Z: Ionization energies in eV.\n'
                 ':param g_ZK: Statistical weights in 1.\n'
                 ':param E_ZK: Energies in eV.\n'
-                ':return: Transition rates in s-1.\n'
+                ':return: Transition rates per unit electron density in cm3 s-1.\n'
             ),
         ),
         (
@@ -448,7 +448,7 @@ FUNCTIONS = {
                 ':param I_Z: Ionization energies in eV.\n'
                 ':param g_ZK: Statistical weights in 1.\n'
                 ':param E_ZK: Energies in eV.\n'
-                ':return: Transition rates in s-1.\n'
+                ':return: Transition rates per unit electron density in cm3 s-1.\n'
             ),
         ),
     ],
@@ -520,12 +520,12 @@ FUNCTIONS = {
             (
                 'Three-body recombination transition rates calculation using LTE.\n'
                 '\n'
-                ':param R_ZK: Photoionization rates in s-1.\n'
+                ':param R_ZK: Collisional ionization rates in s-1.\n'
                 ':param T: Temperature in K.\n'
                 ':param I_Z: Ionization energies in eV.\n'
                 ':param g_ZK: Statistical weights in 1.\n'
                 ':param E_ZK: Energies in eV.\n'
-                ':return: Transition rates in s-1.\n'
+                ':return: Transition rates per unit electron density in cm3 s-1.\n'
             ),
         ),
         (
@@ -534,12 +534,12 @@ FUNCTIONS = {
             (
                 'Three-body recombination transition rates calculation using LTE.\n'
                 '\n'
-                ':param R_XZK: Photoionization rates in s-1.\n'
+                ':param R_XZK: Collisional ionization rates in s-1.\n'
                 ':param T_X: Temperatures in K.\n'
                 ':param I_Z: Ionization energies in eV.\n'
                 ':param g_ZK: Statistical weights in 1.\n'
                 ':param E_ZK: Energies in eV.\n'
-                ':return: Transition rates in s-1.\n'
+                ':return: Transition rates per unit electron density in cm3 s-1.\n'
             ),
         ),
     ],
