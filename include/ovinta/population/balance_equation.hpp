@@ -212,7 +212,11 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 // Where Delta_t times the largest total rate out of a term would come near
 // overflow, the whole system is multiplied by a power of two sigma (exactly,
 // without rounding): off-diagonal magnitudes sigma Delta_t Q(i, j), column
-// sums sigma; the solution of the scaled system is then multiplied by sigma.
+// sums sigma. The populations are multiplied by a power of two rho as well,
+// so that the terms of the back substitution (up to d_k x_k, which may reach
+// Delta_t times a rate times the total) stay finite; the solution of the
+// scaled system is multiplied by sigma / rho. Both are 1 unless Delta_t
+// times the rates comes near the range of a double.
 // Column sums far below the rates are what a long step is: the last pivot
 // is a column sum alone, and the result is the steady state.
 //
@@ -233,16 +237,41 @@ constexpr Eigen::Index tile_width = 24;
 constexpr Eigen::Index tiles_per_task = 4;
 static_assert(tile_width % panel_width == 0, "a panel lies within one tile");
 
-// Power of two sigma that keeps sigma (1 + Delta_t * out_max) far below
-// overflow, out_max being the largest total rate out of a term: 1 unless
-// Delta_t * out_max exceeds 2^900.
-inline double system_scale(double Delta_t, double out_max) {
-  if (!(out_max > 0.0) || !(out_max <= std::numeric_limits<double>::max())) return 1.0;
-  if (Delta_t <= std::ldexp(1.0, 900) / out_max) return 1.0;
+// Exponent of the power of two sigma that keeps sigma (1 + Delta_t * out_max)
+// far below overflow, out_max being the largest total rate out of a term: 0
+// unless Delta_t * out_max exceeds 2^900.
+inline int system_scale(double Delta_t, double out_max) {
+  if (!(out_max > 0.0) || !(out_max <= std::numeric_limits<double>::max())) return 0;
+  if (Delta_t <= std::ldexp(1.0, 900) / out_max) return 0;
   int e_t = 0, e_q = 0;
   std::frexp(Delta_t, &e_t);
   std::frexp(out_max, &e_q);
-  return std::ldexp(1.0, 900 - e_t - e_q);  // Delta_t * out_max < 2^(e_t + e_q)
+  return 900 - e_t - e_q;  // Delta_t * out_max < 2^(e_t + e_q)
+}
+
+// Exponent of the power of two rho by which populations of total `total` are
+// multiplied before the solve: rho d x stays below 2^1000 for every pivot d
+// (at most `largest`, sigma (1 + Delta_t * out_max)) and population x.
+inline int population_scale(int sigma_exponent, double largest, double total) {
+  if (!(total > 0.0) || !(total <= std::numeric_limits<double>::max()) ||
+      !(largest <= std::numeric_limits<double>::max()))
+    return 0;
+  int e_d = 0, e_p = 0;
+  std::frexp(largest, &e_d);
+  std::frexp(total, &e_p);
+  return std::max(-1022, std::min(0, 1000 + sigma_exponent - e_d - e_p));
+}
+
+// x times 2^e, exactly unless the result leaves the range of normal doubles.
+template <typename Values>
+void times_power_of_two(Values &&x, int e) {
+  if (e == 0) return;
+  if (e >= -1022 && e <= 1023) {
+    x *= std::ldexp(1.0, e);
+  } else {
+    for (Eigen::Index j = 0; j < x.cols(); ++j)
+      for (Eigen::Index i = 0; i < x.rows(); ++i) x(i, j) = std::ldexp(x(i, j), e);
+  }
 }
 
 // The factors of A (times sigma) and the scratch storage of one step. W holds
@@ -255,8 +284,18 @@ struct Workspace {
   // Per panel: one past the last row below it that holds a multiplier, and
   // the first row above it that holds an entry of U in its columns.
   std::vector<Eigen::Index> rows_end, rows_begin;
-  double sigma = 1.0;
+  int sigma_exponent = 0;  // sigma = 2^sigma_exponent
+  double largest = 1.0;    // sigma (1 + Delta_t * out_max), above every pivot
 };
+
+// The share u c_k / d_k of an entry u of row k of U that joins the column
+// sum of its column: u times the ratio c_k / d_k, or, where that ratio is too
+// small to keep its precision (a column sum far below the rates, as in a step
+// that reaches the steady state), u / d_k times c_k.
+inline double column_sum_share(double u, double c_k, double d_k, double ratio_k) {
+  constexpr double full_precision = 0x1p-969;  // 2^53 times the smallest normal double
+  return ratio_k >= full_precision ? u * ratio_k : u / d_k * c_k;
+}
 
 // True when `n` multiply-adds are worth spreading over threads.
 inline bool worth_threads(Eigen::Index n) { return n >= 400000; }
@@ -318,7 +357,7 @@ inline void factorize(Workspace &w) {
         const double u = W(k, j);
         if (u == 0.0) continue;
         W.col(j).segment(k + 1, m) += u * W.col(k).segment(k + 1, m);
-        c(j) += u * ratio(k);
+        c(j) += column_sum_share(u, c(k), d(k), ratio(k));
       }
     }
   };
@@ -343,7 +382,7 @@ inline void factorize(Workspace &w) {
         if (u != 0.0) W.col(j).segment(k + 1, k1 - k - 1) += u * W.col(k).segment(k + 1, k1 - k - 1);
       }
       double sum = c(j);
-      for (Eigen::Index k = k0; k < k1; ++k) sum += W(k, j) * ratio(k);
+      for (Eigen::Index k = k0; k < k1; ++k) sum += column_sum_share(W(k, j), c(k), d(k), ratio(k));
       c(j) = sum;
     }
     if (r_end > k1 && j1 > j0)
@@ -413,10 +452,10 @@ inline void factorize(Workspace &w) {
 }
 
 // Forward and back substitution of the columns X (rows 0 .. N-1, the first
-// of them nonzero from row `first` down at most) with the factors; the
-// result is multiplied by sigma.
+// of them nonzero from row `first` down at most) with the factors, X having
+// been multiplied by 2^rho_exponent; the result is multiplied by sigma / rho.
 template <typename Columns>
-void solve_in_place(const Workspace &w, Columns &&X, Eigen::Index first) {
+void solve_in_place(const Workspace &w, Columns &&X, Eigen::Index first, int rho_exponent) {
   const Eigen::MatrixXd &W = w.W;
   const Eigen::Index N = W.rows(), n = X.cols();
   const Eigen::Index panels = (N + panel_width - 1) / panel_width;
@@ -460,7 +499,7 @@ void solve_in_place(const Workspace &w, Columns &&X, Eigen::Index first) {
       }
     }
   }
-  if (w.sigma != 1.0) X *= w.sigma;
+  times_power_of_two(X, w.sigma_exponent - rho_exponent);
 }
 
 // Largest total rate out of a term, the sum of column j of Q without its
@@ -485,20 +524,24 @@ inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) 
   const Eigen::Index N = Q_KK.rows();
   Workspace w;
   const double dt = Delta_t + 0.0;  // -0 taken as 0
-  w.sigma = system_scale(dt, largest_out_rate(Q_KK, true));
-  const double a = w.sigma * dt;
+  const double out_max = largest_out_rate(Q_KK, true);
+  w.sigma_exponent = system_scale(dt, out_max);
+  const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
+  w.largest = sigma + a * out_max;
   w.W.resize(N, N);
   for (Eigen::Index j = 0; j < N; ++j)
     for (Eigen::Index i = 0; i < N; ++i) w.W(i, j) = i == j ? 0.0 : a * Q_KK(i, j);
-  w.c = Eigen::VectorXd::Constant(N, w.sigma);
+  w.c = Eigen::VectorXd::Constant(N, sigma);
   factorize(w);
+  const int rho_exponent = population_scale(w.sigma_exponent, w.largest, 1.0);
+  const double rho = std::ldexp(1.0, rho_exponent);
   Eigen::MatrixXd P = Eigen::MatrixXd::Zero(N, N);
   const Eigen::Index tiles = (N + tile_width - 1) / tile_width;
   auto tile = [&](Eigen::Index t) {
     const Eigen::Index j0 = t * tile_width, n = std::min(N, j0 + tile_width) - j0;
     auto X = P.middleCols(j0, n);
-    for (Eigen::Index j = 0; j < n; ++j) X(j0 + j, j) = 1.0;
-    solve_in_place(w, X, j0);
+    for (Eigen::Index j = 0; j < n; ++j) X(j0 + j, j) = rho;
+    solve_in_place(w, X, j0, rho_exponent);
   };
   if (worth_threads(N * N * N / 4))
     ovinta::parallel::for_each(tiles, tile);
@@ -533,8 +576,10 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
   S_into(S, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   const Eigen::Index N = S.rows();
   const double dt = Delta_t + 0.0;  // -0 taken as 0
-  w.sigma = system_scale(dt, largest_out_rate(S, false));
-  const double a = w.sigma * dt;
+  const double out_max = largest_out_rate(S, false);
+  w.sigma_exponent = system_scale(dt, out_max);
+  const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
+  w.largest = sigma + a * out_max;
   Eigen::MatrixXd &W = w.W;
   W.resize(N, N);
   const Eigen::Index tile = 32;  // the transpose in tiles
@@ -544,9 +589,11 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
       for (Eigen::Index j = j0; j < j1; ++j)
         for (Eigen::Index i = i0; i < i1; ++i) W(i, j) = i == j ? 0.0 : a * S(j, i);
     }
-  w.c = Eigen::VectorXd::Constant(N, w.sigma);
+  w.c = Eigen::VectorXd::Constant(N, sigma);
   factorize(w);
-  solve_in_place(w, p, 0);
+  const int rho_exponent = population_scale(w.sigma_exponent, w.largest, p.cwiseAbs().sum());
+  times_power_of_two(p, rho_exponent);
+  solve_in_place(w, p, 0, rho_exponent);
   std::vector<Eigen::VectorXd> n;
   n.reserve(n_ZK.size());
   Eigen::Index o = 0;
