@@ -279,7 +279,7 @@ void times_power_of_two(Values &&x, int e) {
 // it; its diagonal is not used. The point form hands the same storage to
 // every point of a thread; every entry is written before it is read.
 struct Workspace {
-  Eigen::MatrixXd S, W;
+  Eigen::MatrixXd W;
   Eigen::VectorXd c, d, ratio;
   // Per panel: one past the last row below it that holds a multiplier, and
   // the first row above it that holds an entry of U in its columns.
@@ -502,18 +502,17 @@ void solve_in_place(const Workspace &w, Columns &&X, Eigen::Index first, int rho
   times_power_of_two(X, w.sigma_exponent - rho_exponent);
 }
 
-// Largest total rate out of a term, the sum of column j of Q without its
-// diagonal (`column` true) or of row j of S without its diagonal.
-inline double largest_out_rate(const Eigen::MatrixXd &M, bool column) {
-  const Eigen::Index N = M.rows();
-  Eigen::VectorXd out = Eigen::VectorXd::Zero(N);
-  for (Eigen::Index j = 0; j < N; ++j)
-    for (Eigen::Index i = 0; i < N; ++i)
-      if (i != j) out(column ? j : i) += M(i, j);
+// Largest total rate out of a term: the largest sum of the off-diagonal
+// entries of a column of Q (NaN if one is NaN).
+inline double largest_out_rate(const Eigen::MatrixXd &Q) {
+  const Eigen::Index N = Q.rows();
   double largest = 0.0;
   for (Eigen::Index j = 0; j < N; ++j) {
-    if (std::isnan(out(j))) return out(j);
-    largest = std::max(largest, out(j));
+    double out = 0.0;
+    for (Eigen::Index i = 0; i < N; ++i)
+      if (i != j) out += Q(i, j);
+    if (std::isnan(out)) return out;
+    largest = std::max(largest, out);
   }
   return largest;
 }
@@ -524,7 +523,7 @@ inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) 
   const Eigen::Index N = Q_KK.rows();
   Workspace w;
   const double dt = Delta_t + 0.0;  // -0 taken as 0
-  const double out_max = largest_out_rate(Q_KK, true);
+  const double out_max = largest_out_rate(Q_KK);
   w.sigma_exponent = system_scale(dt, out_max);
   const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
   w.largest = sigma + a * out_max;
@@ -563,8 +562,9 @@ inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) {
 }
 
 // S_KK, Q_KK and P_KK in a row, with the factors used to solve for the
-// populations instead of forming P: the magnitudes Delta_t Q(i, j) =
-// Delta_t S(j, i) are written straight from S.
+// populations instead of forming P. S is built in the storage of W and
+// transposed there, so that a step needs one N x N matrix: W(i, j) = S(j, i)
+// = Q(i, j), the rate from term j to term i, then times sigma Delta_t.
 inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen::VectorXd> &n_ZK,
                                                         const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
                                                         const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
@@ -572,23 +572,23 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
                                                         const std::vector<Eigen::VectorXd> &R_ki_ZK,
                                                         const double &Delta_t, Workspace &w) {
   Eigen::VectorXd p = p_K(n_ZK);
-  Eigen::MatrixXd &S = w.S;
-  S_into(S, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
-  const Eigen::Index N = S.rows();
+  Eigen::MatrixXd &W = w.W;
+  S_into(W, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  const Eigen::Index N = W.rows();
+  const Eigen::Index tile = 32;  // the transpose in tiles
+  for (Eigen::Index j0 = 0; j0 < N; j0 += tile)
+    for (Eigen::Index i0 = j0; i0 < N; i0 += tile) {
+      const Eigen::Index j1 = std::min(N, j0 + tile), i1 = std::min(N, i0 + tile);
+      for (Eigen::Index j = j0; j < j1; ++j)
+        for (Eigen::Index i = std::max(i0, j + 1); i < i1; ++i) std::swap(W(i, j), W(j, i));
+    }
   const double dt = Delta_t + 0.0;  // -0 taken as 0
-  const double out_max = largest_out_rate(S, false);
+  const double out_max = largest_out_rate(W);
   w.sigma_exponent = system_scale(dt, out_max);
   const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
   w.largest = sigma + a * out_max;
-  Eigen::MatrixXd &W = w.W;
-  W.resize(N, N);
-  const Eigen::Index tile = 32;  // the transpose in tiles
-  for (Eigen::Index j0 = 0; j0 < N; j0 += tile)
-    for (Eigen::Index i0 = 0; i0 < N; i0 += tile) {
-      const Eigen::Index j1 = std::min(N, j0 + tile), i1 = std::min(N, i0 + tile);
-      for (Eigen::Index j = j0; j < j1; ++j)
-        for (Eigen::Index i = i0; i < i1; ++i) W(i, j) = i == j ? 0.0 : a * S(j, i);
-    }
+  for (Eigen::Index j = 0; j < N; ++j)
+    for (Eigen::Index i = 0; i < N; ++i) W(i, j) = i == j ? 0.0 : a * W(i, j);
   w.c = Eigen::VectorXd::Constant(N, sigma);
   factorize(w);
   const int rho_exponent = population_scale(w.sigma_exponent, w.largest, p.cwiseAbs().sum());
