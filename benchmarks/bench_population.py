@@ -84,7 +84,7 @@ def main():
     print(f"N = {N} terms; ratio = reference time / ovinta time; BLAS on one thread")
     print(f"| {'workload':44s}" + "".join(f" | {count + ' thread(s)':>17s}" for count in THREADS)
           + " | reference | reference |")
-    print("|" + "-" * 46 + "|------------------:" * len(THREADS) + "-----------:|---|")
+    print("|" + "-" * 46 + "|------------------:" * len(THREADS) + "|-----------:|---|")
     for Delta_t in (1.0, 1e30):
         A = np.eye(N) - Q * Delta_t
         compare(f"n_t_plus_Delta_t_ZK, Delta_t = {Delta_t:g} s",

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -347,12 +349,10 @@ inline void factorize(Workspace &w) {
         }
     w.rows_begin[static_cast<std::size_t>(p)] = r_begin;
     for (Eigen::Index k = k0; k < k1; ++k) {
-      double below = 0.0;
-      for (Eigen::Index i = k + 1; i < r_end; ++i) below += W(i, k);
-      d(k) = c(k) + below;
-      ratio(k) = c(k) / d(k);
       const Eigen::Index m = r_end - k - 1;
-      for (Eigen::Index i = k + 1; i < r_end; ++i) W(i, k) /= d(k);
+      d(k) = c(k) + (m > 0 ? W.col(k).segment(k + 1, m).sum() : 0.0);
+      ratio(k) = c(k) / d(k);
+      W.col(k).segment(k + 1, m) /= d(k);
       for (Eigen::Index j = k + 1; j < k1; ++j) {
         const double u = W(k, j);
         if (u == 0.0) continue;
@@ -411,12 +411,25 @@ inline void factorize(Workspace &w) {
   for (auto &a : applied) a.store(0, std::memory_order_relaxed);
   std::atomic<bool> abandoned{false};
   const Eigen::Index count = static_cast<Eigen::Index>(tasks.size());
+  // A worker that waits for a task of another spins a little, then sleeps
+  // until a task is done (so that waiting costs little on a busy machine).
+  std::mutex mutex;
+  std::condition_variable done;
+  auto publish = [&](std::atomic<Eigen::Index> &value, Eigen::Index v) {
+    value.store(v, std::memory_order_release);
+    { const std::lock_guard<std::mutex> lock(mutex); }
+    done.notify_all();
+  };
   auto wait = [&](const std::atomic<Eigen::Index> &value, Eigen::Index at_least) {
-    while (value.load(std::memory_order_acquire) < at_least) {
-      if (abandoned.load(std::memory_order_relaxed)) return false;
-      std::this_thread::yield();
+    auto ready = [&] {
+      return value.load(std::memory_order_acquire) >= at_least || abandoned.load(std::memory_order_acquire);
+    };
+    for (int spin = 0; spin < 64 && !ready(); ++spin) std::this_thread::yield();
+    if (!ready()) {
+      std::unique_lock<std::mutex> lock(mutex);
+      done.wait(lock, ready);
     }
-    return true;
+    return !abandoned.load(std::memory_order_acquire);
   };
   auto worker = [&](int, Eigen::Index) {
     for (;;) {
@@ -428,17 +441,19 @@ inline void factorize(Workspace &w) {
         if (task.m < 0) {
           if (!wait(applied[static_cast<std::size_t>(p * panel_width / tile_width)], p)) return;
           panel(p);
-          eliminated.store(p + 1, std::memory_order_release);
+          publish(eliminated, p + 1);
         } else {
           if (!wait(eliminated, p + 1)) return;
           for (Eigen::Index m = task.m; m < task.m + task.g; ++m) {
             if (!wait(applied[static_cast<std::size_t>(m)], p)) return;
             tile(p, m);
-            applied[static_cast<std::size_t>(m)].store(p + 1, std::memory_order_release);
+            publish(applied[static_cast<std::size_t>(m)], p + 1);
           }
         }
       } catch (...) {
-        abandoned.store(true);
+        abandoned.store(true, std::memory_order_release);
+        { const std::lock_guard<std::mutex> lock(mutex); }
+        done.notify_all();
         throw;
       }
     }
