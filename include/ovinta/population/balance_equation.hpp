@@ -468,8 +468,12 @@ inline void factorize(Workspace &w) {
       }
     }
   };
-  // Work of the trailing updates, about N^3 / 3 multiply-adds.
-  const Eigen::Index workers = worth_threads(N * N * N / 3) ? ovinta::parallel::threads() : 1;
+  // Work of the trailing updates, about N^3 / 3 multiply-adds. The chain of
+  // panels and the tiles right of them bounds what threads can gain; more
+  // workers than about one per 80 columns only wait.
+  const Eigen::Index workers =
+      worth_threads(N * N * N / 3) ? std::min<Eigen::Index>(ovinta::parallel::threads(), std::max<Eigen::Index>(2, N / 80))
+                                   : 1;
   if (workers <= 1)
     worker(0, 0);
   else
