@@ -303,11 +303,23 @@ inline double column_sum_share(double u, double c_k, double d_k, double ratio_k)
 // matrix is a fresh mapping of memory, whose pages (0.9 MB for iron) are
 // faulted in one by one at every call, which can take as long as the
 // elimination itself. Every entry is written before it is read, so nothing
-// of one call reaches the next; the storage is released when the thread ends.
-inline Workspace &scratch() {
-  thread_local Workspace w;
-  return w;
-}
+// of one call reaches the next. A matrix above 16 MB (N above 1448) is
+// released at the end of the call, the others when the thread ends.
+struct Scratch {
+  Workspace &w;
+  Scratch() : w(storage()) {}
+  ~Scratch() {
+    if (w.W.size() > (Eigen::Index(1) << 21)) w.W.resize(0, 0);
+  }
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+
+ private:
+  static Workspace &storage() {
+    thread_local Workspace w;
+    return w;
+  }
+};
 
 // True when `n` multiply-adds are worth spreading over threads.
 inline bool worth_threads(Eigen::Index n) { return n >= 400000; }
@@ -550,7 +562,8 @@ inline double largest_out_rate(const Eigen::MatrixXd &Q) {
 // solved in tiles of `tile_width` columns.
 inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
   const Eigen::Index N = Q_KK.rows();
-  Workspace &w = scratch();
+  const Scratch scratch;
+  Workspace &w = scratch.w;
   const double dt = Delta_t + 0.0;  // -0 taken as 0
   const double out_max = largest_out_rate(Q_KK);
   w.sigma_exponent = system_scale(dt, out_max);
@@ -693,7 +706,8 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
   const Eigen::Index N = detail::check_rates(function, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   detail::check_populations(function, "n_ZK", n_ZK, N);
   ovinta::detail::require_finite_non_negative(function, "Delta_t", Delta_t);
-  return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, detail::scratch());
+  const detail::Scratch scratch;
+  return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, scratch.w);
 }
 
 // n_t_plus_Delta_t_ZK at every spatial point (point x stage); only the length
