@@ -237,24 +237,6 @@ def np_collisional_ionization_R_K(sigma_vs_v_K, f_vs_v, v_K, N_e):
     return R
 
 
-def np_step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t):
-    K_Z = [len(m) for m in R_ij_ZKK]
-    N = sum(K_Z)
-    S = np.zeros((N, N))
-    o = 0
-    for z, K in enumerate(K_Z):
-        S[o:o + K, o:o + K] = R_ij_ZKK[z] + R_ji_ZKK[z]
-        if z + 1 < len(K_Z):
-            S[o:o + K, o + K] = R_ik_ZK[z]
-            S[o + K, o:o + K] = R_ki_ZK[z]
-        o += K
-    Q = S.T.copy()
-    np.fill_diagonal(Q, -(S.sum(axis=1) - np.diag(S)))
-    P = np.linalg.inv(np.eye(N) - Q * Delta_t)
-    p = P @ np.concatenate(n_ZK)
-    return np.split(p, np.cumsum(K_Z)[:-1])
-
-
 # ------------------------------------------------------------------ rows
 
 def rows_transition():
@@ -348,9 +330,13 @@ def rows_population():
     row(f"population.balance_equation.P_KK (N = {N})",
         *compare(lambda: be.P_KK(Q, 1.0), lambda: np.linalg.inv(np.eye(N) - Q * 1.0)),
         "numpy.linalg.inv (LAPACK)")
+    # The step against LAPACK's solve of the same system, I - Q Delta_t
+    # formed beforehand (ovinta's time includes the rates' conversion and the
+    # assembly of the system from them).
+    A, p = np.eye(N) - Q * 1.0, np.concatenate(n)
     row(f"population.balance_equation.n_t_plus_Delta_t_ZK (N = {N})",
         *compare(lambda: be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, 1.0),
-                 lambda: np_step(n, R_ij, R_ji, R_ik, R_ki, 1.0)), "numpy transcription")
+                 lambda: np.linalg.solve(A, p)), "numpy.linalg.solve (LAPACK)")
 
 
 def end_to_end(X=100):

@@ -1,6 +1,7 @@
 """NLTE balance equation: rate matrix S, rate operator Q, implicit step P."""
 
 import re
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -122,16 +123,20 @@ def test_Q_diagonal_is_the_full_row_sum_less_the_diagonal_entry():
     assert np.array_equal(be.Q_KK(S), sequential_Q(S))
 
 
-@pytest.mark.parametrize("K_Z", [[5, 3, 1], [30, 20, 1], [2], [1, 1]])
-@pytest.mark.parametrize("dt", [0.0, 1e-3, 1.0, 1e5])
-def test_step_is_the_composition_of_the_building_blocks(K_Z, dt):
-    # Bit for bit: p_K, S_KK, Q_KK, P_KK and p_t_plus_Delta_t_K one by one.
+@pytest.mark.parametrize("K_Z", [[5, 3, 1], [30, 20, 1], [2], [1, 1], [150, 60, 1]])
+@pytest.mark.parametrize("dt", [0.0, 1e-3, 1.0, 1e5, 1e30, np.finfo(float).max])
+def test_step_agrees_with_the_composition_of_the_building_blocks(K_Z, dt):
+    # p_K, S_KK, Q_KK, P_KK and p_t_plus_Delta_t_K one by one: the step solves
+    # with the factors of I - Q dt instead of forming P, so they agree to
+    # round-off, entry by entry, and exactly for dt = 0.
     rng = np.random.default_rng(len(K_Z) * 100 + K_Z[0])
     n, R_ij, R_ji, R_ik, R_ki = random_element(rng, K_Z)
     P = be.P_KK(be.Q_KK(be.S_KK(R_ij, R_ji, R_ik, R_ki)), dt)
     expected = be.p_t_plus_Delta_t_K(be.p_K(n), P)
     out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, dt)
-    assert np.array_equal(np.concatenate(out), expected)
+    np.testing.assert_allclose(np.concatenate(out), expected, rtol=1e-12, atol=0)
+    if dt == 0.0:
+        assert np.array_equal(np.concatenate(out), expected)
 
 
 def test_point_form_with_elements_of_different_sizes():
@@ -164,15 +169,19 @@ def test_P_is_the_inverse_of_the_implicit_step():
     np.testing.assert_allclose(be.p_t_plus_Delta_t_K(p, P), P @ p, rtol=1e-14)
 
 
-def test_P_of_an_iron_sized_element():
+@pytest.mark.parametrize("dt", [1e-2, 1e6, 1e300])
+def test_P_of_an_iron_sized_element(dt):
     rng = np.random.default_rng(5)
     _, R_ij, R_ji, R_ik, R_ki = random_element(rng, [200, 128, 1])
     Q = be.Q_KK(be.S_KK(R_ij, R_ji, R_ik, R_ki))
     assert Q.shape == (329, 329)
-    A = np.eye(329) - 1e-2 * Q
-    P = be.P_KK(Q, 1e-2)
-    np.testing.assert_allclose(P @ A, np.eye(329), atol=1e-10)
-    assert np.all(P >= -1e-12)  # an M-matrix inverse: non-negative
+    P = be.P_KK(Q, dt)
+    if dt < 1:
+        np.testing.assert_allclose(P @ (np.eye(329) - dt * Q), np.eye(329), atol=1e-12)
+    # The inverse of an M-matrix whose columns sum to 1: non-negative, with
+    # columns that sum to 1 (the total of the populations is kept).
+    assert np.all(P >= 0)
+    np.testing.assert_allclose(P.sum(axis=0), 1.0, rtol=0, atol=1e-13)
 
 
 def test_p_K_concatenates_the_stages():
@@ -195,11 +204,18 @@ def test_two_level_atom_against_the_closed_form():
     np.testing.assert_allclose(out[0], expected, rtol=1e-15)
 
 
-def test_two_level_atom_reaches_the_steady_state():
+@pytest.mark.parametrize("dt", [1e12, 1e30, 1e300, np.finfo(float).max])
+def test_two_level_atom_reaches_the_steady_state(dt):
+    # The step is s + (p - s) / (1 + (u + d) dt), s = (d, u) / (u + d) the
+    # steady state (exact rational arithmetic): from about 1e17 s on, s to
+    # the last bit.
     u, d = 2.0, 0.5
     out = be.n_t_plus_Delta_t_ZK([np.array([1.0, 0.0])], [np.array([[0.0, u], [0.0, 0.0]])],
-                                 [np.array([[0.0, 0.0], [d, 0.0]])], [], [], 1e12)
-    np.testing.assert_allclose(out[0], [d / (u + d), u / (u + d)], rtol=1e-10)
+                                 [np.array([[0.0, 0.0], [d, 0.0]])], [], [], dt)
+    U, D, T = Fraction(u), Fraction(d), Fraction(dt)
+    steady = [D / (U + D), U / (U + D)]
+    exact = [s + (p - s) / (1 + (U + D) * T) for s, p in zip(steady, [1, 0])]
+    np.testing.assert_allclose(out[0], [float(v) for v in exact], rtol=2e-16, atol=0)
 
 
 def test_small_step_follows_the_exact_evolution():
@@ -225,9 +241,9 @@ def test_step_solves_the_linear_system_and_conserves_the_total(K_Z, dt):
     Q = S.T - np.diag(S.sum(axis=1) - np.diag(S))
     expected = np.linalg.solve(np.eye(len(Q)) - dt * Q, np.concatenate(n))
     np.testing.assert_allclose(np.concatenate(out), expected, rtol=1e-9, atol=1e-12)
-    # Every column of Q sums to zero: the step keeps the total, up to rounding
-    # that grows with the stiffness (rates times dt up to ~1e8 here).
-    assert np.concatenate(out).sum() == pytest.approx(np.concatenate(n).sum(), rel=1e-9)
+    # Every column of Q sums to zero: the step keeps the total to round-off,
+    # however stiff (rates times dt up to ~1e8 here).
+    assert np.concatenate(out).sum() == pytest.approx(np.concatenate(n).sum(), rel=1e-14)
 
 
 def test_diagonal_rates_have_no_effect():
@@ -276,14 +292,20 @@ def test_point_form_repeats_the_step_and_ignores_x_values():
     assert len(be.n_t_plus_Delta_t_XZK(np.array([0.0]), *args, 0.7)) == 1
 
 
-@pytest.mark.parametrize("bad", [np.nan, np.inf, -np.inf])
-def test_non_finite_inputs_do_not_crash(bad):
+@pytest.mark.parametrize("bad", [np.nan, np.inf, -np.inf, -1.0, -1e300, 1e300])
+@pytest.mark.parametrize("dt", [1.0, 1e300])
+def test_non_finite_or_negative_rates_do_not_crash(bad, dt):
+    # Outside the contract (a rate is finite and >= 0, or too big for any
+    # step): whatever comes out, of the right shape.
     rng = np.random.default_rng(11)
     n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [4, 2, 1])
     R_ij[0][0, 2] = bad
-    out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, 1.0)
+    out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, dt)
     assert [v.shape for v in out] == [(4,), (2,), (1,)]
-    be.P_KK(np.full((5, 5), bad), 1.0)
+    assert be.P_KK(np.full((5, 5), bad), dt).shape == (5, 5)
+    Q = be.Q_KK(np.abs(rng.uniform(0.0, 1.0, (130, 130))))
+    Q[7, 3] = bad
+    assert be.P_KK(Q, dt).shape == (130, 130)
 
 
 @pytest.mark.parametrize("Delta_t", [-1.0, -1e-300, -5e-324, -0.1, np.nan, np.inf, -np.inf])
@@ -309,13 +331,20 @@ def test_time_steps_at_the_ends_of_the_valid_range_are_accepted(Delta_t):
     n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [4, 2, 1])
     out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, Delta_t)
     assert [v.shape for v in out] == [(4,), (2,), (1,)]
-    assert be.P_KK(np.zeros((3, 3)), Delta_t).shape == (3, 3)
+    x = np.concatenate(out)
+    assert np.all(x >= 0) and x.sum() == pytest.approx(np.concatenate(n).sum(), rel=1e-14)
+    assert np.array_equal(be.P_KK(np.zeros((3, 3)), Delta_t), np.eye(3))
 
 
-def test_singular_step_is_not_detected():
-    # I - Q dt singular (not possible for non-negative rates): no error raised.
-    P = be.P_KK(np.eye(2), 1.0)
-    assert P.shape == (2, 2)
+def test_the_diagonal_of_Q_is_taken_as_minus_its_columns_rates():
+    # P_KK treats Q as a rate operator: only the off-diagonal entries count,
+    # whatever the diagonal holds (Q = I is no rate at all: P = I, where
+    # I - Q dt would be singular).
+    assert np.array_equal(be.P_KK(np.eye(2), 1.0), np.eye(2))
+    rng = np.random.default_rng(15)
+    Q = be.Q_KK(rng.uniform(0.0, 3.0, (40, 40)))
+    noisy = Q + np.diag(rng.uniform(-5.0, 5.0, 40))
+    assert np.array_equal(be.P_KK(noisy, 0.7), be.P_KK(Q, 0.7))
 
 
 def test_result_is_new_and_inputs_unchanged():

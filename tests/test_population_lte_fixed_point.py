@@ -99,18 +99,15 @@ def assert_fixed_point(T, N_e, I_Z, g_ZK, E_ZK, f_vs_T_ZKK, sigma_vs_nu_ZK=None)
     fastest = np.max(-np.diag(Q))
     assert fastest > 0
     n = np.concatenate(n_ZK)
-    # Steps from far below the fastest rate's time scale to 1e8 times it. The
-    # inverse of I - Q Delta_t loses up to about eps times Delta_t times the
-    # fastest rate (its condition number), the round-off allowed here; the
-    # longest step is bounded where that is still far below 1. Populations
-    # many orders below the element's total (high terms of big ions) are held
-    # to that round-off relative to the total.
-    for s in [1e-2, 1.0, 1e4, 1e8]:
-        out = pop.balance_equation.n_t_plus_Delta_t_ZK(n_ZK, *rates, s / fastest)
+    # Steps from far below the fastest rate's time scale to the largest
+    # double: the step solves without subtractions, so every population, the
+    # smallest included, comes back to round-off whatever the step.
+    for Delta_t in [1e-2 / fastest, 1.0 / fastest, 1e4 / fastest, 1e8 / fastest, 1e16 / fastest, 1e30,
+                    np.finfo(float).max]:
+        out = pop.balance_equation.n_t_plus_Delta_t_ZK(n_ZK, *rates, Delta_t)
         assert [len(a) for a in out] == [len(a) for a in n_ZK]
-        rtol = 1e-12 + 4 * np.finfo(float).eps * s
-        np.testing.assert_allclose(np.concatenate(out), n, rtol=rtol, atol=1e-3 * rtol * n.sum(),
-                                   err_msg=f"T={T} N_e={N_e} Delta_t={s / fastest}")
+        np.testing.assert_allclose(np.concatenate(out), n, rtol=1e-12, atol=0,
+                                   err_msg=f"T={T} N_e={N_e} Delta_t={Delta_t}")
 
 
 def no_collision_data(K):

@@ -148,8 +148,25 @@ def case_step(rng):
     return lambda: be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, 2.5)
 
 
+def case_long_step(rng, Delta_t):
+    # Stiff rates of an iron-sized element, a fifth of them zero, stepped far
+    # beyond its slowest rate: the elimination's column sums and populations
+    # are scaled there.
+    K_Z = [239, 89, 1]
+    rates = [10.0 ** rng.uniform(-8.0, 8.0, (K, K)) * (rng.uniform(size=(K, K)) > 0.2) for K in K_Z]
+    R_ij = [np.triu(r, 1) for r in rates]
+    R_ji = [np.tril(r, -1) for r in rates]
+    R_ik = [10.0 ** rng.uniform(-4.0, 4.0, K) for K in K_Z[:-1]] + [np.zeros(0)]
+    R_ki = [10.0 ** rng.uniform(-4.0, 4.0, K) for K in K_Z[:-1]] + [np.zeros(0)]
+    n = [rng.uniform(0.0, 1.0, K) for K in K_Z]
+    Q = be.Q_KK(be.S_KK(R_ij, R_ji, R_ik, R_ki))
+    return lambda: [be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, Delta_t), be.P_KK(Q, Delta_t)]
+
+
 CASES = {
     "balance_equation.n_t_plus_Delta_t_XZK": case_balance,
+    "balance_equation, stiff element, 1e4 s": lambda rng: case_long_step(rng, 1e4),
+    "balance_equation, stiff element, largest step": lambda rng: case_long_step(rng, np.finfo(float).max),
     "balance_equation.n_t_plus_Delta_t_ZK": case_step,
     "collisional_excitation.R_XZKK": case_excitation_points,
     "collisional_excitation.R_ZKK": case_excitation_element,
@@ -159,7 +176,7 @@ CASES = {
     "photoionization.R_K": case_photoionization_ion,
     "collisional_ionization.R_XZK": case_collisional_ionization,
 }
-for _N in (97, 150, 203, 329, 420):  # around and above the size where the inverse is split
+for _N in (97, 150, 203, 329, 420):  # around and above the size where the work is split
     CASES[f"balance_equation.P_KK, N = {_N}"] = lambda rng, N=_N: case_inverse(rng, N)
 for _leaf in ("interp1d_linear", "interp1d_log10x", "interp1d_log10y", "interp1d_log10xy"):
     for _ascending in (True, False):

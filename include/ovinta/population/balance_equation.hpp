@@ -10,11 +10,20 @@
 // sits in column o_(z+1), recombination back into term a in row o_(z+1).
 // Q is the transpose of S with the diagonal replaced by minus the total rate
 // out of each term, so that every column of Q sums to zero and the step
-// conserves the sum of the populations.
+// conserves the sum of the populations. The step itself is solved by an
+// elimination without subtractions (below, before P_KK), which keeps every
+// population non-negative and their total to round-off for any Delta_t.
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
 #include <initializer_list>
+#include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -176,54 +185,409 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
   return Q;
 }
 
-// A^-1 as a full matrix by LU decomposition with partial pivoting, written
-// into `P`; the decomposition overwrites A in place instead of a copy of it.
+// ---------------------------------------------------------------- the implicit step
 //
-// The inverse is the solution of L U P = Perm I, which Eigen's inverse()
-// forms by permuting the identity and solving with L and then with U for all
-// columns at once. For a large matrix those solves block along the triangle
-// (their depth blocking, and with it each row's kernel and the order of its
-// sums, depends on N and the L1 cache size only, not on the number of
-// columns), and they treat every column of the right-hand side on its own,
-// in groups of four that start at multiples of four. Column blocks whose
-// widths are multiples of eight (the last one takes the rest), solved on the
-// threads of ovinta::parallel, therefore give the same bits as the solve of
-// all columns at once. Smaller matrices, whose solves are not blocked along
-// the triangle and may block their rows by the number of columns instead,
-// are solved at once; the factorization itself stays on one thread.
-inline bool blocked_along_the_triangle(Eigen::Index N) {
-  // Depth blocking starts above (L1 - 192) / 320 for doubles (with a
-  // margin for other register blockings).
-  return N > static_cast<Eigen::Index>(Eigen::l1CacheSize() / 256) + 16;
+// A = I - Q Delta_t is an M-matrix of a special kind: its off-diagonal entries
+// are -Delta_t times the rates (never positive), and every column sums to 1,
+// because the diagonal of Q is minus the sum of the off-diagonal entries of
+// its column. Gaussian elimination (without pivoting) is done on that
+// representation, never on the diagonal: the magnitudes a_ij = Delta_t Q(i, j)
+// of the off-diagonal entries and the column sums c_j of the part not yet
+// eliminated (all 1 at the start) are kept, and
+// - the pivot of column k is d_k = c_k + the sum of a_ik over the rows i > k;
+// - the multipliers are l_ik = a_ik / d_k;
+// - eliminating k adds l_ik a_kj to the magnitude a_ij of every later pair,
+//   and a_kj c_k / d_k to the column sum c_j of every later column;
+// - A x = p is solved by y_i = p_i + sum over k < i of l_ik y_k, then
+//   x_k = (y_k + sum over j > k of a_kj x_j) / d_k.
+// Nothing is ever subtracted, so for non-negative rates and populations every
+// quantity, every population included, carries a relative error of a few N
+// eps whatever Delta_t is: no population turns negative, the total is kept to
+// round-off, and long steps give the steady state (the elimination of
+// Grassmann, Taksar and Heyman for Markov chains, in the form for diagonally
+// dominant M-matrices given by their off-diagonal entries and column sums).
+//
+// Q is never formed with its diagonal: only the off-diagonal rates enter, and
+// the column sums of A are 1 by construction (see P_KK below for a Q whose
+// diagonal says otherwise).
+//
+// Where Delta_t times the largest total rate out of a term would come near
+// overflow, the whole system is multiplied by a power of two sigma (exactly,
+// without rounding): off-diagonal magnitudes sigma Delta_t Q(i, j), column
+// sums sigma. The populations are multiplied by a power of two rho as well,
+// so that the terms of the back substitution (up to d_k x_k, which may reach
+// Delta_t times a rate times the total) stay finite; the solution of the
+// scaled system is multiplied by sigma / rho. Both are 1 unless Delta_t
+// times the rates comes near the range of a double.
+// Column sums far below the rates are what a long step is: the last pivot
+// is a column sum alone, and the result is the steady state.
+//
+// The elimination is blocked (right-looking): a panel of `panel_width`
+// columns is eliminated column by column, then the rest of the matrix
+// receives the panel's products at once, in tiles of `tile_width` columns,
+// by matrix products of non-negative numbers. The partition into panels and
+// tiles is fixed (it depends on N and on where the matrix holds zeros, never
+// on the number of threads), and every tile is computed by the same code
+// whichever thread runs it, so the result has the same bits for any thread
+// count. Rows and columns that hold no rate in a panel's columns or rows take
+// no products: an element's stages are coupled through the first term of the
+// next stage only, so eliminating a stage touches that stage and this one
+// term, and the work is that of the stages' blocks.
+
+constexpr Eigen::Index panel_width = 24;
+constexpr Eigen::Index tile_width = 24;
+constexpr Eigen::Index tiles_per_task = 4;
+static_assert(tile_width % panel_width == 0, "a panel lies within one tile");
+
+// Exponent of the power of two sigma that keeps sigma (1 + Delta_t * out_max)
+// far below overflow, out_max being the largest total rate out of a term: 0
+// unless Delta_t * out_max exceeds 2^900.
+inline int system_scale(double Delta_t, double out_max) {
+  if (!(out_max > 0.0) || !(out_max <= std::numeric_limits<double>::max())) return 0;
+  if (Delta_t <= std::ldexp(1.0, 900) / out_max) return 0;
+  int e_t = 0, e_q = 0;
+  std::frexp(Delta_t, &e_t);
+  std::frexp(out_max, &e_q);
+  return 900 - e_t - e_q;  // Delta_t * out_max < 2^(e_t + e_q)
 }
 
-inline void inverse_into(Eigen::MatrixXd &P, Eigen::MatrixXd &A) {
-  const Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>> lu(A);
-  const Eigen::Index N = A.rows();
-  const int threads = ovinta::parallel::threads();
-  if (threads <= 1 || !blocked_along_the_triangle(N)) {
-    P = lu.inverse();
-    return;
+// Exponent of the power of two rho by which populations of total `total` are
+// multiplied before the solve: rho d x stays below 2^1000 for every pivot d
+// (at most `largest`, sigma (1 + Delta_t * out_max)) and population x.
+inline int population_scale(int sigma_exponent, double largest, double total) {
+  if (!(total > 0.0) || !(total <= std::numeric_limits<double>::max()) ||
+      !(largest <= std::numeric_limits<double>::max()))
+    return 0;
+  int e_d = 0, e_p = 0;
+  std::frexp(largest, &e_d);
+  std::frexp(total, &e_p);
+  return std::max(-1022, std::min(0, 1000 + sigma_exponent - e_d - e_p));
+}
+
+// x times 2^e, exactly unless the result leaves the range of normal doubles.
+template <typename Values>
+void times_power_of_two(Values &&x, int e) {
+  if (e == 0) return;
+  if (e >= -1022 && e <= 1023) {
+    x *= std::ldexp(1.0, e);
+  } else {
+    for (Eigen::Index j = 0; j < x.cols(); ++j)
+      for (Eigen::Index i = 0; i < x.rows(); ++i) x(i, j) = std::ldexp(x(i, j), e);
   }
-  P.resize(N, N);
-  P = lu.permutationP() * Eigen::MatrixXd::Identity(N, N);
-  // Blocks of a multiple of 8 columns, a few per thread.
-  Eigen::Index width = (N + 2 * threads - 1) / (2 * threads);
-  width = std::max<Eigen::Index>(16, (width + 7) / 8 * 8);
-  const Eigen::Index blocks = (N + width - 1) / width;
-  const auto &LU = lu.matrixLU();
-  ovinta::parallel::for_each(blocks, [&](Eigen::Index b) {
-    const Eigen::Index first = b * width;
-    auto columns = P.middleCols(first, std::min(width, N - first));
-    LU.triangularView<Eigen::UnitLower>().solveInPlace(columns);
-    LU.triangularView<Eigen::Upper>().solveInPlace(columns);
-  });
 }
 
+// The factors of A (times sigma) and the scratch storage of one step. W holds
+// the magnitudes: in the end l_ik below the diagonal and a_kj (of U) above
+// it; its diagonal is not used. The point form hands the same storage to
+// every point of a thread; every entry is written before it is read.
+struct Workspace {
+  Eigen::MatrixXd W;
+  Eigen::VectorXd c, d, ratio;
+  // Per panel: one past the last row below it that holds a multiplier, and
+  // the first row above it that holds an entry of U in its columns.
+  std::vector<Eigen::Index> rows_end, rows_begin;
+  int sigma_exponent = 0;  // sigma = 2^sigma_exponent
+  double largest = 1.0;    // sigma (1 + Delta_t * out_max), above every pivot
+};
+
+// The share u c_k / d_k of an entry u of row k of U that joins the column
+// sum of its column: u times the ratio c_k / d_k, or, where that ratio is too
+// small to keep its precision (a column sum far below the rates, as in a step
+// that reaches the steady state), u / d_k times c_k.
+inline double column_sum_share(double u, double c_k, double d_k, double ratio_k) {
+  constexpr double full_precision = 0x1p-969;  // 2^53 times the smallest normal double
+  return ratio_k >= full_precision ? u * ratio_k : u / d_k * c_k;
+}
+
+// The workspace of the calling thread, kept from call to call: a fresh N x N
+// matrix is a fresh mapping of memory, whose pages (0.9 MB for iron) are
+// faulted in one by one at every call, which can take as long as the
+// elimination itself. Every entry is written before it is read, so nothing
+// of one call reaches the next. A matrix above 16 MB (N above 1448) is
+// released at the end of the call, the others when the thread ends.
+struct Scratch {
+  Workspace &w;
+  Scratch() : w(storage()) {}
+  ~Scratch() {
+    if (w.W.size() > (Eigen::Index(1) << 21)) w.W.resize(0, 0);
+  }
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+
+ private:
+  static Workspace &storage() {
+    thread_local Workspace w;
+    return w;
+  }
+};
+
+// True when `n` multiply-adds are worth spreading over threads.
+inline bool worth_threads(Eigen::Index n) { return n >= 400000; }
+
+// Eliminates W (N x N, off-diagonal magnitudes) with column sums `w.c`.
+//
+// The work is a fixed sequence of tasks: F_p eliminates panel p (columns
+// k0 .. k1 - 1, one by one), and T_(p,m) applies panel p to the columns of
+// tile m (tiles of `tile_width` columns, counted from column 0, a multiple
+// of the panel width so that no panel straddles two tiles). F_p needs every
+// earlier panel applied to its own tile; T_(p,m) needs F_p and the earlier
+// panels applied to tile m. In the order F_0, T_(0,f), F_1, T_(0,f+1), ...,
+// T_(1,f'), F_2, ... (f the first tile right of the panel) every task needs
+// only tasks before it, so workers that take the tasks in that order and wait
+// for what each needs always progress, and the next panel is eliminated
+// while the rest of the matrix receives the last one. Which thread runs a
+// task, and when, does not change what the task computes.
+inline void factorize(Workspace &w) {
+  Eigen::MatrixXd &W = w.W;
+  const Eigen::Index N = W.rows();
+  Eigen::VectorXd &c = w.c, &d = w.d, &ratio = w.ratio;
+  d.resize(N);
+  ratio.resize(N);
+  const Eigen::Index panels = (N + panel_width - 1) / panel_width;
+  const Eigen::Index tiles = (N + tile_width - 1) / tile_width;
+  w.rows_end.assign(static_cast<std::size_t>(panels), N);
+  w.rows_begin.assign(static_cast<std::size_t>(panels), 0);
+  if (N == 0) return;
+
+  // F_p: the panel, column by column.
+  auto panel = [&](Eigen::Index p) {
+    const Eigen::Index k0 = p * panel_width, k1 = std::min(N, k0 + panel_width);
+    // Rows below the panel that hold a rate in its columns end at r_end.
+    Eigen::Index r_end = k1;
+    for (Eigen::Index k = k0; k < k1; ++k)
+      for (Eigen::Index i = N - 1; i >= r_end; --i)
+        if (W(i, k) != 0.0) {
+          r_end = i + 1;
+          break;
+        }
+    w.rows_end[static_cast<std::size_t>(p)] = r_end;
+    // Rows above it that hold an entry of U in its columns begin at r_begin.
+    Eigen::Index r_begin = k0;
+    for (Eigen::Index k = k0; k < k1; ++k)
+      for (Eigen::Index i = 0; i < r_begin; ++i)
+        if (W(i, k) != 0.0) {
+          r_begin = i;
+          break;
+        }
+    w.rows_begin[static_cast<std::size_t>(p)] = r_begin;
+    for (Eigen::Index k = k0; k < k1; ++k) {
+      const Eigen::Index m = r_end - k - 1;
+      d(k) = c(k) + (m > 0 ? W.col(k).segment(k + 1, m).sum() : 0.0);
+      ratio(k) = c(k) / d(k);
+      W.col(k).segment(k + 1, m) /= d(k);
+      for (Eigen::Index j = k + 1; j < k1; ++j) {
+        const double u = W(k, j);
+        if (u == 0.0) continue;
+        W.col(j).segment(k + 1, m) += u * W.col(k).segment(k + 1, m);
+        c(j) += column_sum_share(u, c(k), d(k), ratio(k));
+      }
+    }
+  };
+
+  // T_(p,m): panel p applied to the columns of tile m right of it.
+  auto tile = [&](Eigen::Index p, Eigen::Index t) {
+    const Eigen::Index k0 = p * panel_width, k1 = std::min(N, k0 + panel_width), nb = k1 - k0;
+    const Eigen::Index r_end = w.rows_end[static_cast<std::size_t>(p)];
+    Eigen::Index j0 = std::max(k1, t * tile_width), j1 = std::min(N, (t + 1) * tile_width);
+    // Only the columns that hold a rate in the panel's rows receive anything.
+    auto empty = [&](Eigen::Index j) {
+      for (Eigen::Index k = k0; k < k1; ++k)
+        if (W(k, j) != 0.0) return false;
+      return true;
+    };
+    while (j0 < j1 && empty(j0)) ++j0;
+    while (j1 > j0 && empty(j1 - 1)) --j1;
+    for (Eigen::Index j = j0; j < j1; ++j) {
+      // The panel's rows of U: the panel's own multipliers applied.
+      for (Eigen::Index k = k0; k + 1 < k1; ++k) {
+        const double u = W(k, j);
+        if (u != 0.0) W.col(j).segment(k + 1, k1 - k - 1) += u * W.col(k).segment(k + 1, k1 - k - 1);
+      }
+      double sum = c(j);
+      for (Eigen::Index k = k0; k < k1; ++k) sum += column_sum_share(W(k, j), c(k), d(k), ratio(k));
+      c(j) = sum;
+    }
+    if (r_end > k1 && j1 > j0)
+      W.block(k1, j0, r_end - k1, j1 - j0).noalias() +=
+          W.block(k1, k0, r_end - k1, nb) * W.block(k0, j0, nb, j1 - j0);
+  };
+
+  // The sequence of tasks: (p, -1) for F_p, (p, m) for T_(p,m) .. T_(p,m+g-1):
+  // the tile that holds the next panel alone, the others `tiles_per_task` at a
+  // time (which tasks group which tiles changes no number).
+  struct Task {
+    Eigen::Index p, m, g;
+  };
+  std::vector<Task> tasks;
+  tasks.push_back({0, -1, 0});
+  for (Eigen::Index p = 0; p + 1 < panels; ++p) {
+    const Eigen::Index first = (p + 1) * panel_width / tile_width;
+    tasks.push_back({p, first, 1});
+    tasks.push_back({p + 1, -1, 0});
+    for (Eigen::Index m = first + 1; m < tiles; m += tiles_per_task)
+      tasks.push_back({p, m, std::min(tiles_per_task, tiles - m)});
+  }
+  // Panels eliminated, and per tile the panels applied to it.
+  std::atomic<Eigen::Index> eliminated{0}, next{0};
+  std::vector<std::atomic<Eigen::Index>> applied(static_cast<std::size_t>(tiles));
+  for (auto &a : applied) a.store(0, std::memory_order_relaxed);
+  std::atomic<bool> abandoned{false};
+  const Eigen::Index count = static_cast<Eigen::Index>(tasks.size());
+  // A worker that waits for a task of another spins a little, then sleeps
+  // until a task is done (so that waiting costs little on a busy machine).
+  std::mutex mutex;
+  std::condition_variable done;
+  auto publish = [&](std::atomic<Eigen::Index> &value, Eigen::Index v) {
+    value.store(v, std::memory_order_release);
+    { const std::lock_guard<std::mutex> lock(mutex); }
+    done.notify_all();
+  };
+  auto wait = [&](const std::atomic<Eigen::Index> &value, Eigen::Index at_least) {
+    auto ready = [&] {
+      return value.load(std::memory_order_acquire) >= at_least || abandoned.load(std::memory_order_acquire);
+    };
+    for (int spin = 0; spin < 64 && !ready(); ++spin) std::this_thread::yield();
+    if (!ready()) {
+      std::unique_lock<std::mutex> lock(mutex);
+      done.wait(lock, ready);
+    }
+    return !abandoned.load(std::memory_order_acquire);
+  };
+  auto worker = [&](int, Eigen::Index) {
+    for (;;) {
+      const Eigen::Index i = next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count) return;
+      const Task &task = tasks[static_cast<std::size_t>(i)];
+      const Eigen::Index p = task.p;
+      try {
+        if (task.m < 0) {
+          if (!wait(applied[static_cast<std::size_t>(p * panel_width / tile_width)], p)) return;
+          panel(p);
+          publish(eliminated, p + 1);
+        } else {
+          if (!wait(eliminated, p + 1)) return;
+          for (Eigen::Index m = task.m; m < task.m + task.g; ++m) {
+            if (!wait(applied[static_cast<std::size_t>(m)], p)) return;
+            tile(p, m);
+            publish(applied[static_cast<std::size_t>(m)], p + 1);
+          }
+        }
+      } catch (...) {
+        abandoned.store(true, std::memory_order_release);
+        { const std::lock_guard<std::mutex> lock(mutex); }
+        done.notify_all();
+        throw;
+      }
+    }
+  };
+  // Work of the trailing updates, about N^3 / 3 multiply-adds. The chain of
+  // panels and the tiles right of them bounds what threads can gain; more
+  // workers than about one per 80 columns only wait.
+  const Eigen::Index workers =
+      worth_threads(N * N * N / 3) ? std::min<Eigen::Index>(ovinta::parallel::threads(), std::max<Eigen::Index>(2, N / 80))
+                                   : 1;
+  if (workers <= 1)
+    worker(0, 0);
+  else
+    ovinta::parallel::for_each_worker(workers, worker);
+}
+
+// Forward and back substitution of the columns X (rows 0 .. N-1, the first
+// of them nonzero from row `first` down at most) with the factors, X having
+// been multiplied by 2^rho_exponent; the result is multiplied by sigma / rho.
+template <typename Columns>
+void solve_in_place(const Workspace &w, Columns &&X, Eigen::Index first, int rho_exponent) {
+  const Eigen::MatrixXd &W = w.W;
+  const Eigen::Index N = W.rows(), n = X.cols();
+  const Eigen::Index panels = (N + panel_width - 1) / panel_width;
+  for (Eigen::Index p = first / panel_width; p < panels; ++p) {
+    const Eigen::Index k0 = p * panel_width, k1 = std::min(N, k0 + panel_width);
+    const Eigen::Index r_end = w.rows_end[static_cast<std::size_t>(p)];
+    for (Eigen::Index j = 0; j < n; ++j)
+      for (Eigen::Index k = k0; k + 1 < k1; ++k) {
+        const double x = X(k, j);
+        if (x != 0.0) X.col(j).segment(k + 1, k1 - k - 1) += x * W.col(k).segment(k + 1, k1 - k - 1);
+      }
+    if (r_end > k1) {
+      if (n == 1) {
+        for (Eigen::Index k = k0; k < k1; ++k) {
+          const double x = X(k, 0);
+          if (x != 0.0) X.col(0).segment(k1, r_end - k1) += x * W.col(k).segment(k1, r_end - k1);
+        }
+      } else {
+        X.middleRows(k1, r_end - k1).noalias() += W.block(k1, k0, r_end - k1, k1 - k0) * X.middleRows(k0, k1 - k0);
+      }
+    }
+  }
+  for (Eigen::Index p = panels - 1; p >= 0; --p) {
+    const Eigen::Index k0 = p * panel_width, k1 = std::min(N, k0 + panel_width);
+    const Eigen::Index r_begin = w.rows_begin[static_cast<std::size_t>(p)];
+    for (Eigen::Index j = 0; j < n; ++j)
+      for (Eigen::Index k = k1 - 1; k >= k0; --k) {
+        X(k, j) /= w.d(k);
+        const double x = X(k, j);
+        if (x != 0.0 && k > k0) X.col(j).segment(k0, k - k0) += x * W.col(k).segment(k0, k - k0);
+      }
+    if (r_begin < k0) {
+      if (n == 1) {
+        for (Eigen::Index k = k1 - 1; k >= k0; --k) {
+          const double x = X(k, 0);
+          if (x != 0.0) X.col(0).segment(r_begin, k0 - r_begin) += x * W.col(k).segment(r_begin, k0 - r_begin);
+        }
+      } else {
+        X.middleRows(r_begin, k0 - r_begin).noalias() +=
+            W.block(r_begin, k0, k0 - r_begin, k1 - k0) * X.middleRows(k0, k1 - k0);
+      }
+    }
+  }
+  times_power_of_two(X, w.sigma_exponent - rho_exponent);
+}
+
+// Largest total rate out of a term: the largest sum of the off-diagonal
+// entries of a column of Q (NaN if one is NaN).
+inline double largest_out_rate(const Eigen::MatrixXd &Q) {
+  const Eigen::Index N = Q.rows();
+  double largest = 0.0;
+  for (Eigen::Index j = 0; j < N; ++j) {
+    double out = 0.0;
+    for (Eigen::Index i = 0; i < N; ++i)
+      if (i != j) out += Q(i, j);
+    if (std::isnan(out)) return out;
+    largest = std::max(largest, out);
+  }
+  return largest;
+}
+
+// P = (I - Q Delta_t)^-1 from the factors: the columns of the identity
+// solved in tiles of `tile_width` columns.
 inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
-  Eigen::MatrixXd A = Eigen::MatrixXd::Identity(Q_KK.rows(), Q_KK.cols()) - Q_KK * Delta_t;
-  Eigen::MatrixXd P;
-  inverse_into(P, A);
+  const Eigen::Index N = Q_KK.rows();
+  const Scratch scratch;
+  Workspace &w = scratch.w;
+  const double dt = Delta_t + 0.0;  // -0 taken as 0
+  const double out_max = largest_out_rate(Q_KK);
+  w.sigma_exponent = system_scale(dt, out_max);
+  const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
+  w.largest = sigma + a * out_max;
+  w.W.resize(N, N);
+  for (Eigen::Index j = 0; j < N; ++j)
+    for (Eigen::Index i = 0; i < N; ++i) w.W(i, j) = i == j ? 0.0 : a * Q_KK(i, j);
+  w.c = Eigen::VectorXd::Constant(N, sigma);
+  factorize(w);
+  const int rho_exponent = population_scale(w.sigma_exponent, w.largest, 1.0);
+  const double rho = std::ldexp(1.0, rho_exponent);
+  Eigen::MatrixXd P = Eigen::MatrixXd::Zero(N, N);
+  const Eigen::Index tiles = (N + tile_width - 1) / tile_width;
+  auto tile = [&](Eigen::Index t) {
+    const Eigen::Index j0 = t * tile_width, n = std::min(N, j0 + tile_width) - j0;
+    auto X = P.middleCols(j0, n);
+    for (Eigen::Index j = 0; j < n; ++j) X(j0 + j, j) = rho;
+    solve_in_place(w, X, j0, rho_exponent);
+  };
+  if (worth_threads(N * N * N / 4))
+    ovinta::parallel::for_each(tiles, tile);
+  else
+    for (Eigen::Index t = 0; t < tiles; ++t) tile(t);
   return P;
 }
 
@@ -239,53 +603,44 @@ inline Eigen::VectorXd p_K(const std::vector<Eigen::VectorXd> &n_ZK) {
   return p;
 }
 
-// Scratch storage of one step: two N x N matrices, the first holding S and
-// then the transition operator P, the second I - Q Delta_t and its LU
-// factors. The point form hands the same storage to every point of a thread,
-// so that the matrices are not allocated (and their pages not touched for
-// the first time) again at each point; every entry is overwritten before it
-// is read, so nothing of one point reaches the next.
-struct Workspace {
-  Eigen::MatrixXd A, P;
-};
-
-// S_KK, Q_KK, P_KK and p_t_plus_Delta_t_K in a row, with the same arithmetic
-// as the separate functions: the row sums of S are taken first, then
-// I - Q Delta_t is formed from S entry by entry.
+// S_KK, Q_KK and P_KK in a row, with the factors used to solve for the
+// populations instead of forming P. S is built in the storage of W and
+// transposed there, so that a step needs one N x N matrix: W(i, j) = S(j, i)
+// = Q(i, j), the rate from term j to term i, then times sigma Delta_t.
 inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen::VectorXd> &n_ZK,
                                                         const std::vector<Eigen::MatrixXd> &R_ij_ZKK,
                                                         const std::vector<Eigen::MatrixXd> &R_ji_ZKK,
                                                         const std::vector<Eigen::VectorXd> &R_ik_ZK,
                                                         const std::vector<Eigen::VectorXd> &R_ki_ZK,
                                                         const double &Delta_t, Workspace &w) {
-  const Eigen::VectorXd p = p_K(n_ZK);
-  Eigen::MatrixXd &S = w.A;
-  S_into(S, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
-  const Eigen::VectorXd row_sum = row_sums(S);
-  // I - Q Delta_t in one pass over S, in tiles: entry (i, j) is
-  // identity(i, j) - Q(i, j) * Delta_t with Q(i, j) = S(j, i) off the
-  // diagonal and Q(i, i) = -(row_sum(i) - S(i, i)), the values that Q_KK and
-  // P_KK form one after the other.
-  const Eigen::Index N = S.rows();
-  Eigen::MatrixXd &M = w.P;
-  M.resize(N, N);
-  const Eigen::Index tile = 32;
+  Eigen::VectorXd p = p_K(n_ZK);
+  Eigen::MatrixXd &W = w.W;
+  S_into(W, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  const Eigen::Index N = W.rows();
+  const Eigen::Index tile = 32;  // the transpose in tiles
   for (Eigen::Index j0 = 0; j0 < N; j0 += tile)
-    for (Eigen::Index i0 = 0; i0 < N; i0 += tile) {
+    for (Eigen::Index i0 = j0; i0 < N; i0 += tile) {
       const Eigen::Index j1 = std::min(N, j0 + tile), i1 = std::min(N, i0 + tile);
       for (Eigen::Index j = j0; j < j1; ++j)
-        for (Eigen::Index i = i0; i < i1; ++i) {
-          const double q = i == j ? -(row_sum(i) - S(i, i)) : S(j, i);
-          M(i, j) = (i == j ? 1.0 : 0.0) - q * Delta_t;
-        }
+        for (Eigen::Index i = std::max(i0, j + 1); i < i1; ++i) std::swap(W(i, j), W(j, i));
     }
-  inverse_into(w.A, M);  // the transition operator P, in the storage S had
-  const Eigen::VectorXd p_next = w.A * p;
+  const double dt = Delta_t + 0.0;  // -0 taken as 0
+  const double out_max = largest_out_rate(W);
+  w.sigma_exponent = system_scale(dt, out_max);
+  const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
+  w.largest = sigma + a * out_max;
+  for (Eigen::Index j = 0; j < N; ++j)
+    for (Eigen::Index i = 0; i < N; ++i) W(i, j) = i == j ? 0.0 : a * W(i, j);
+  w.c = Eigen::VectorXd::Constant(N, sigma);
+  factorize(w);
+  const int rho_exponent = population_scale(w.sigma_exponent, w.largest, p.cwiseAbs().sum());
+  times_power_of_two(p, rho_exponent);
+  solve_in_place(w, p, 0, rho_exponent);
   std::vector<Eigen::VectorXd> n;
   n.reserve(n_ZK.size());
   Eigen::Index o = 0;
   for (const auto &n_K : n_ZK) {
-    n.push_back(p_next.segment(o, n_K.size()));
+    n.push_back(p.segment(o, n_K.size()));
     o += n_K.size();
   }
   return n;
@@ -312,7 +667,18 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 }
 
 // Transition operator P = (I - Q Delta_t)^-1 of one implicit step of
-// Delta_t s, formed by LU decomposition with partial pivoting.
+// Delta_t s, formed from the subtraction-free elimination of I - Q Delta_t:
+// its entries are non-negative and its columns sum to 1 (to round-off).
+//
+// Q is taken as a rate operator: its off-diagonal entries are the rates, and
+// its diagonal is taken to be minus the sum of the off-diagonal entries of
+// its column (what Q_KK builds), whatever it holds. A diagonal that differs
+// (round-off of a diagonal rebuilt from row sums, or a loss or gain that is
+// not a transition to another term) is not used: only then does every Q with
+// non-negative off-diagonal entries, Q_KK's among them, give a P that keeps
+// the total of the populations and never makes one negative. Off-diagonal
+// entries that are negative or NaN are outside the contract: the result has
+// the right shape, and no meaning.
 inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) {
   ovinta::detail::require_square("population.balance_equation.P_KK", "Q_KK", Q_KK);
   ovinta::detail::require_finite_non_negative("population.balance_equation.P_KK", "Delta_t", Delta_t);
@@ -340,8 +706,8 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
   const Eigen::Index N = detail::check_rates(function, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   detail::check_populations(function, "n_ZK", n_ZK, N);
   ovinta::detail::require_finite_non_negative(function, "Delta_t", Delta_t);
-  detail::Workspace w;
-  return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, w);
+  const detail::Scratch scratch;
+  return detail::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, scratch.w);
 }
 
 // n_t_plus_Delta_t_ZK at every spatial point (point x stage); only the length
