@@ -36,9 +36,12 @@ inline double integral(const LogLog &sigma, const LogLog &f, const double &v_ij)
   if (v_ij > v_max) return 0.0;
   const Eigen::VectorXd v = ovinta::detail::evenly_spaced(n, v_ij, v_max);
   Eigen::VectorXd y(n);
+  // The grid ascends, so both tables are read by a walk along their samples
+  // (each bracket is the one a search of the whole table finds).
+  math::interp1d_detail::Cursor on_sigma, on_f;
   for (Index m = 0; m < n; ++m) {
     const double log10_v = std::log10(v(m));
-    y(m) = (sigma.at_log(log10_v) * v(m)) * f.at_log(log10_v);
+    y(m) = (sigma.at_log(log10_v, &on_sigma) * v(m)) * f.at_log(log10_v, &on_f);
   }
   return math::trapezoid::F(y, v);
 }
