@@ -11,7 +11,9 @@ the eight processes is computed through the point forms where they fit
 collisional ionization takes a Maxwellian at each point's temperature and
 radiative recombination photoionization rates under a local Planck spectrum
 at each point's temperature, so those two run per point (`R_ZK` in a Python
-loop). Then one NLTE step of DT seconds (`n_t_plus_Delta_t_XZK`). The rates
+loop). Then one NLTE step of --dt seconds (`n_t_plus_Delta_t_XZK`; 1 s by
+default, short enough for LAPACK's solve to keep the populations to 1e-13,
+since its round-off grows with the step times the fastest rate). The rates
 are built as the README's conventions say (recombination times N_e, three-
 body recombination from the collisional-ionization rates), with the
 collisional-ionization cross sections, Maxwellians and Planck spectra of
@@ -40,7 +42,10 @@ them when OVINTA_NUM_THREADS is unset.
 
 Prints per element a table of the phases (seconds) and a summary line per
 thread count: total time and numpy's time divided by it (above 1, ovinta is
-faster), then the agreement of every phase's rates and of the populations.
+faster), then the agreement of every phase's rates (all points, or the first,
+middle and last point for the matrices) and of the populations, the agreement
+of the NLTE step alone (numpy's solve on ovinta's rates at every 97th point),
+and whether the populations are the same bytes for every thread count.
 """
 
 import argparse
