@@ -37,7 +37,7 @@ CPU affinity, and its cgroup's CPU quota where one is set), as ovinta counts
 them when OVINTA_NUM_THREADS is unset.
 
     PYTHONPATH=build/dev python benchmarks/bench_atmosphere.py
-        [--elements oxygen,iron] [--points 1000] [--threads 1,2,8]
+        [--elements oxygen,iron] [--points 1000] [--threads 1,2,8,default]
         [--repeat 3] [--dt 1]
 
 Prints per element a table of the phases (seconds) and a summary line per
@@ -601,13 +601,17 @@ class Clock:
 
 
 def with_threads(count, function):
+    """function() with OVINTA_NUM_THREADS set to count (unset for "default")."""
     saved = os.environ.get("OVINTA_NUM_THREADS")
-    os.environ["OVINTA_NUM_THREADS"] = str(count)
+    if count == "default":
+        os.environ.pop("OVINTA_NUM_THREADS", None)
+    else:
+        os.environ["OVINTA_NUM_THREADS"] = str(count)
     try:
         return function()
     finally:
         if saved is None:
-            del os.environ["OVINTA_NUM_THREADS"]
+            os.environ.pop("OVINTA_NUM_THREADS", None)
         else:
             os.environ["OVINTA_NUM_THREADS"] = saved
 
@@ -648,7 +652,7 @@ def bench(element, X, threads, repeat, dt):
 
     print(f"\n{element} ({sum(K_Z)} terms: {' + '.join(map(str, K_Z))}), {X} points, step {dt:g} s, "
           f"best of {repeat}, seconds")
-    columns = [f"{t} thr" for t in threads] + ["numpy"]
+    columns = [t if t == "default" else f"{t} thr" for t in threads] + ["numpy"]
     print(f"| {'phase':26s} | " + " | ".join(f"{c:>8s}" for c in columns) + " |")
     print(f"|{'-' * 28}|" + "|".join("-" * 9 + ":" for _ in columns) + "|")
     for p in PHASES:
@@ -684,12 +688,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--elements", default="oxygen,iron")
     parser.add_argument("--points", type=int, default=1000)
-    parser.add_argument("--threads", default=None, help="comma-separated thread counts")
+    parser.add_argument("--threads", default=None,
+                        help="comma-separated thread counts; 'default' leaves OVINTA_NUM_THREADS unset")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--dt", type=float, default=1.0, help="time step in s")
     args = parser.parse_args()
     cpus = available_cpus()
-    threads = ([int(t) for t in args.threads.split(",")] if args.threads
+    threads = ([t if t == "default" else int(t) for t in args.threads.split(",")] if args.threads
                else sorted({1, min(2, cpus), cpus}))
     print(f"machine: {platform.machine()}, {os.cpu_count()} cores, {cpus} available to this process; "
           f"Python {platform.python_version()}, numpy {np.__version__}")
