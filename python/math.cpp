@@ -82,7 +82,7 @@ void bind_interp1d_nearest(py::module_ &m) {
   m.def("f_X", &leaf::f_X,
         "Nearest-neighbor 1D interpolation.\n\n:param x_Y: x points.\n:param y_Y: y points.\n:param "
         "x_X: x points to interpolate.\n:return: Interpolated y.\n",
-        py::arg("x_Y"), py::arg("y_Y"), py::arg("x_X"));
+        py::arg("x_Y"), py::arg("y_Y"), py::arg("x_X"), py::call_guard<on_threads>());
 }
 
 void bind_maxwell_boltzmann_distribution(py::module_ &m) {

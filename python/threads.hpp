@@ -1,7 +1,9 @@
 #pragma once
 // Call guard of the bound functions that may spread their work over threads
-// (ovinta/parallel.hpp): it reads OVINTA_NUM_THREADS while the interpreter
-// lock is still held, then releases the lock for the library call. The
+// (ovinta/parallel.hpp): it reads OVINTA_NUM_THREADS (unset: the CPUs the
+// process may run on, from its affinity mask and cgroup CPU quota) while the
+// interpreter lock is still held, then releases the lock for the library
+// call. The
 // arguments are converted before and the result after, under the lock; the
 // library touches no Python object.
 

@@ -223,6 +223,29 @@ def test_bisection_gives_the_scan_bracket_bit_for_bit():
         assert _same_bits(r, [interp1d_linear.f(x_Y, y_Y, x) for x in x_X])
 
 
+@pytest.mark.parametrize("order", ["ascending", "descending", "ascending with NaN last"])
+def test_nearest_walk_over_ordered_queries_gives_the_scan_index(order):
+    # Ascending queries are answered by a walk along the samples (blocks of
+    # 4096 queries, each with a walk of its own); the index is the scan's,
+    # ties and repeated abscissae included.
+    rng = np.random.default_rng(29)
+    tables = list(_tables(rng)) + [np.array([1.0, 2.0, 2.0, 3.0, 5.0, 5.0, 5.0, 8.0])]
+    for x_Y in tables:
+        y_Y = rng.normal(size=len(x_Y))
+        x_X = np.sort(np.concatenate([_queries(rng, x_Y)] * 3))
+        if order == "descending":
+            x_X = x_X[::-1]
+        elif order != "ascending":
+            x_X = np.append(x_X, math.nan)
+        n = interp1d_nearest.f_X(x_Y, y_Y, x_X)
+        assert _same_bits(n, [y_Y[_nearest_scan(list(x_Y), x)] for x in x_X]), x_Y
+    # beyond one block of queries
+    x_Y = np.sort(rng.uniform(-1.0, 1.0, 300))
+    x_X = np.sort(np.concatenate([rng.uniform(-1.2, 1.2, 9000), x_Y, (x_Y[1:] + x_Y[:-1]) / 2]))
+    n = interp1d_nearest.f_X(x_Y, np.arange(300.0), x_X)
+    assert _same_bits(n, [float(_nearest_scan(list(x_Y), x)) for x in x_X])
+
+
 def test_rounding_tie_takes_the_lowest_index():
     # |0 - 0.5| and |1e-20 - 0.5| are the same double, so the nearest sample
     # is index 0 and the bracket is [0, 1e-20]: the line extrapolates.

@@ -178,7 +178,7 @@ CASES = {
 }
 for _N in (97, 150, 203, 329, 420):  # around and above the size where the work is split
     CASES[f"balance_equation.P_KK, N = {_N}"] = lambda rng, N=_N: case_inverse(rng, N)
-for _leaf in ("interp1d_linear", "interp1d_log10x", "interp1d_log10y", "interp1d_log10xy"):
+for _leaf in ("interp1d_linear", "interp1d_log10x", "interp1d_log10y", "interp1d_log10xy", "interp1d_nearest"):
     for _ascending in (True, False):
         CASES[f"{_leaf}.f_X, {'ascending' if _ascending else 'random'} queries"] = (
             lambda rng, leaf=_leaf, ascending=_ascending: case_interpolation(rng, leaf, ascending))
@@ -293,7 +293,7 @@ def test_collisional_excitation_at_one_temperature_equals_the_point_form(T):
 
 
 @pytest.mark.parametrize("leaf", ["interp1d_linear", "interp1d_log10x", "interp1d_log10y",
-                                  "interp1d_log10xy"])
+                                  "interp1d_log10xy", "interp1d_nearest"])
 def test_a_walk_over_ordered_queries_finds_the_brackets_of_single_queries(leaf):
     # Ascending queries are answered by a walk along the samples; each answer
     # equals the single-query form, also on repeated and tied abscissae.
@@ -338,3 +338,84 @@ def test_a_forked_child_computes_with_threads_of_its_own(monkeypatch):
     os.close(read)
     os.waitpid(pid, 0)
     assert report == b"\x00", "the child hung or computed other bytes"
+
+
+# ------------------------------------------------------------ default count
+
+CHILD = r"""
+import os, sys
+import numpy as np
+import ovinta
+
+def threads():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("Threads:"):
+                return int(line.split()[1])
+
+x_Y = np.linspace(0.0, 1.0, 100)
+x_X = np.linspace(0.0, 1.0, 40 * 4096)  # 40 blocks of queries
+started = []
+for cpus in sys.argv[1:]:
+    os.sched_setaffinity(0, [int(c) for c in cpus.split(",")])
+    before = threads()
+    ovinta.math.interp1d_linear.f_X(x_Y, x_Y, x_X)
+    started.append(threads() - before)  # helper threads the pool had to add
+print(" ".join(map(str, started)))
+"""
+
+
+def quota_cpus():
+    """A CPU quota set on this container's cgroup (v2 or v1), in CPUs rounded
+    up; None without one."""
+    for path in ("/sys/fs/cgroup/cpu.max", "/sys/fs/cgroup/cpu/cpu.cfs_quota_us"):
+        try:
+            with open(path) as f:
+                words = f.read().split()
+        except OSError:
+            continue
+        if path.endswith("cpu.max"):
+            quota, period = words[0], words[1]
+        else:
+            with open("/sys/fs/cgroup/cpu/cpu.cfs_period_us") as f:
+                quota, period = words[0], f.read().split()[0]
+        if quota != "max" and float(quota) > 0:
+            return max(1, -(-int(quota) // int(period)))
+    return None
+
+
+def helpers_started(affinities, env_threads=None):
+    import subprocess
+    import sys
+    import os
+
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1", MKL_NUM_THREADS="1")
+    env.pop("OVINTA_NUM_THREADS", None)
+    if env_threads is not None:
+        env["OVINTA_NUM_THREADS"] = env_threads
+    args = [",".join(map(str, a)) for a in affinities]
+    out = subprocess.run([sys.executable, "-c", CHILD, *args], env=env, capture_output=True, text=True,
+                         timeout=120)
+    assert out.returncode == 0, out.stderr
+    return [int(w) for w in out.stdout.split()]
+
+
+def test_default_thread_count_is_the_cpus_the_process_may_run_on():
+    # Unset, OVINTA_NUM_THREADS means the CPUs of the affinity mask (taskset,
+    # os.sched_setaffinity), read at every call, capped by a cgroup CPU quota;
+    # the pool then holds one helper thread less than that.
+    import os
+
+    if not hasattr(os, "sched_setaffinity") or not os.path.exists("/proc/self/status"):
+        pytest.skip("no CPU affinity here")
+    cpus = sorted(os.sched_getaffinity(0))
+    if len(cpus) < 3:
+        pytest.skip("fewer than three CPUs to choose from")
+    quota = quota_cpus() or len(cpus)
+    one, two, three = cpus[:1], cpus[:2], cpus[:3]
+    # The pool only grows: each later call adds what its larger mask allows.
+    assert helpers_started([one, two, three]) == [0, min(2, quota) - 1, min(3, quota) - min(2, quota)]
+    assert helpers_started([cpus]) == [min(len(cpus), quota, 40) - 1]
+    # The environment variable overrides the mask.
+    assert helpers_started([one], "3") == [2]
+    assert helpers_started([three], "1") == [0]

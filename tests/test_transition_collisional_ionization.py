@@ -125,3 +125,35 @@ def test_short_arguments_are_rejected(call, function, argument):
     f = table([1.0, 2.0], 1.0)
     with pytest.raises(ValueError, match="^" + re.escape(f"transition.collisional_ionization.{function}: {argument} ")):
         call(f)
+
+
+def test_integrand_is_the_single_point_log_log_value_bit_for_bit():
+    # The integral walks both tables along its ascending grid; every sample
+    # must be the single-point log-log interpolation at that velocity (0
+    # outside the table), and the sum the trapezoidal rule in grid order.
+    import math
+
+    loglog = ovinta.math.interp1d_log10xy.f
+    rng = np.random.default_rng(23)
+
+    def value(t, v):
+        lv = math.log10(v)
+        if lv < math.log10(t[0, 0]) or lv > math.log10(t[0, -1]):
+            return 0.0
+        return loglog(t[0], t[1], v)
+
+    for case in range(40):
+        n_sigma, n_f = int(rng.integers(2, 60)), int(rng.integers(2, 200))
+        sigma = np.vstack([np.sort(rng.uniform(5.0, 3000.0, n_sigma)), 10.0 ** rng.uniform(-18, -15, n_sigma)])
+        v_f = np.sort(rng.uniform(1.0, 2500.0, n_f))
+        f = np.vstack([v_f, 1e-3 * np.exp(-((v_f / 700.0) ** 2)) + 1e-30])
+        v_ij = rng.uniform(1.0, 800.0) if case % 3 else sigma[0, 0]
+        v_max = min(sigma[0, -1], f[0, -1])
+        if v_ij > v_max:
+            continue
+        grid = np.linspace(v_ij, v_max, max(n_sigma, n_f))
+        y = [(value(sigma, v) * v) * value(f, v) for v in grid]
+        integral = 0.0
+        for i in range(len(grid) - 1):
+            integral += ((y[i] + y[i + 1]) / 2) * (grid[i + 1] - grid[i])
+        assert ci.R_ik(sigma, f, v_ij, 3e9) == integral * (3e9 * 100000.0), case

@@ -5,8 +5,9 @@
 // its own result slot, so the results are bit-identical for any thread count;
 // the threads only change which core computes which item. The count comes
 // from the environment variable OVINTA_NUM_THREADS (a positive integer;
-// unset, empty or invalid means the machine's cores), capped at the number
-// of items; 1 runs the plain loop on the calling thread.
+// unset, empty or invalid means the CPUs this process may run on: its CPU
+// affinity, and a container's CPU quota where one is set), capped at the
+// number of items; 1 runs the plain loop on the calling thread.
 //
 // An exception thrown by an item reaches the caller unchanged. When several
 // items fail, the caller receives the exception of the lowest failing item,
@@ -37,6 +38,15 @@
 #include <unistd.h>
 #endif
 
+#ifdef __linux__
+#include <sched.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#endif
+
 #include <Eigen/Core>
 
 namespace ovinta::parallel {
@@ -54,15 +64,146 @@ inline int &fixed_count() {
   return count;
 }
 
+#ifdef __linux__
+// First line of a small text file, or "" when it cannot be read.
+inline std::string first_line(const std::string &path) {
+  std::FILE *file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return std::string();
+  char buffer[256];
+  const bool read = std::fgets(buffer, sizeof buffer, file) != nullptr;
+  std::fclose(file);
+  if (!read) return std::string();
+  std::string line(buffer);
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// CPUs granted by a quota of `quota` microseconds per `period`: rounded up,
+// at least 1; 0 when there is no quota (negative, "max" or unreadable).
+inline int quota_cpus(double quota, double period) {
+  if (!(quota > 0.0) || !(period > 0.0)) return 0;
+  const double cpus = std::ceil(quota / period);
+  return cpus >= 1024.0 ? 1024 : (cpus < 1.0 ? 1 : static_cast<int>(cpus));
+}
+
+// Quota of one cgroup directory: cgroup v2 "cpu.max" ("max 100000" or
+// "200000 100000"), else cgroup v1 "cpu.cfs_quota_us" and "cpu.cfs_period_us"
+// (quota -1: none). 0 when there is none.
+inline int cgroup_directory_cpus(const std::string &directory) {
+  const std::string max = first_line(directory + "/cpu.max");
+  if (!max.empty()) {
+    if (max.compare(0, 3, "max") == 0) return 0;
+    double quota = 0.0, period = 0.0;
+    if (std::sscanf(max.c_str(), "%lf %lf", &quota, &period) != 2) return 0;
+    return quota_cpus(quota, period);
+  }
+  const std::string quota = first_line(directory + "/cpu.cfs_quota_us");
+  const std::string period = first_line(directory + "/cpu.cfs_period_us");
+  if (quota.empty() || period.empty()) return 0;
+  return quota_cpus(std::strtod(quota.c_str(), nullptr), std::strtod(period.c_str(), nullptr));
+}
+
+// The smallest quota (in CPUs, rounded up) of this process's cgroup and its
+// ancestors below the mount point `mount`, `path` being the group's path as
+// /proc/self/cgroup gives it (relative to the mount inside a container). 0
+// when none is set.
+inline int cgroup_tree_cpus(const std::string &mount, std::string path) {
+  int smallest = 0;
+  for (;;) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const int cpus = cgroup_directory_cpus(path == "/" || path.empty() ? mount : mount + path);
+    if (cpus > 0 && (smallest == 0 || cpus < smallest)) smallest = cpus;
+    if (path.empty() || path == "/") return smallest;
+    const std::size_t slash = path.rfind('/');
+    path = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+  }
+}
+
+// CPU quota of the process's cgroup (v2, or v1's "cpu" controller) in CPUs,
+// rounded up; 0 when none is set or none can be read.
+inline int cgroup_cpus() {
+  std::FILE *file = std::fopen("/proc/self/cgroup", "r");
+  if (file == nullptr) return 0;
+  int smallest = 0;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+    // "hierarchy-id:controller,controller:/path"
+    std::string line(buffer);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    int cpus = 0;
+    if (controllers.empty()) {
+      cpus = cgroup_tree_cpus("/sys/fs/cgroup", path);  // cgroup v2
+    } else {
+      bool cpu = false;
+      std::size_t begin = 0;
+      while (begin <= controllers.size()) {
+        std::size_t end = controllers.find(',', begin);
+        if (end == std::string::npos) end = controllers.size();
+        if (controllers.compare(begin, end - begin, "cpu") == 0) cpu = true;
+        begin = end + 1;
+      }
+      if (!cpu) continue;
+      for (const char *mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct",
+                                "/sys/fs/cgroup/cpuacct,cpu"}) {
+        cpus = cgroup_tree_cpus(mount, path);
+        if (cpus > 0) break;
+      }
+    }
+    if (cpus > 0 && (smallest == 0 || cpus < smallest)) smallest = cpus;
+  }
+  std::fclose(file);
+  return smallest;
+}
+
+// CPUs in the calling thread's affinity mask; 0 when it cannot be read.
+inline int affinity_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  // More CPUs than a cpu_set_t holds: ask with larger sets.
+  for (int size = 2 * CPU_SETSIZE; size <= (1 << 16); size *= 2) {
+    cpu_set_t *large = CPU_ALLOC(size);
+    if (large == nullptr) return 0;
+    const std::size_t bytes = CPU_ALLOC_SIZE(size);
+    CPU_ZERO_S(bytes, large);
+    const int n = sched_getaffinity(0, bytes, large) == 0 ? CPU_COUNT_S(bytes, large) : -1;
+    CPU_FREE(large);
+    if (n >= 0) return n;
+    if (errno != EINVAL) return 0;
+  }
+  return 0;
+}
+#endif
+
+// The CPUs this process may run on: on Linux the CPUs of its affinity mask
+// (taskset, os.sched_setaffinity, a container's cpuset), fewer when its
+// cgroup sets a CPU quota (the quota divided by the period, rounded up); the
+// machine's cores elsewhere. At least 1. The quota is read once per process;
+// the affinity at every call, since a program may change it.
 inline int cores() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
+  int n = 0;
+#ifdef __linux__
+  static const int quota = cgroup_cpus();
+  n = affinity_cpus();
+  if (quota > 0 && (n <= 0 || quota < n)) n = quota;
+#endif
+  if (n <= 0) {
+    const unsigned machine = std::thread::hardware_concurrency();
+    n = machine == 0 ? 1 : static_cast<int>(machine);
+  }
+  return n;
 }
 
 }  // namespace detail
 
 // The thread count that OVINTA_NUM_THREADS asks for: a positive decimal
-// integer (at most 1024), otherwise the number of cores.
+// integer (at most 1024), otherwise the number of CPUs the process may run on
+// (detail::cores).
 inline int requested_threads() {
   const char *text = std::getenv("OVINTA_NUM_THREADS");
   if (text == nullptr || *text == '\0') return detail::cores();

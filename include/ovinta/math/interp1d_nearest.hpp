@@ -3,9 +3,12 @@
 // with the smallest |x_Y(j) - x|, the lowest index on ties; no range test (a
 // NaN query gives y_Y(0)).
 
+#include <algorithm>
+
 #include <Eigen/Core>
 
 #include "ovinta/math/interp1d_detail.hpp"
+#include "ovinta/parallel.hpp"
 
 namespace ovinta::math::interp1d_nearest {
 
@@ -16,6 +19,12 @@ inline double f(const Eigen::VectorXd &x_Y, const Eigen::VectorXd &y_Y, const do
   return y_Y(nearest_scan(n, Entries{x_Y.data()}, x));
 }
 
+// Entry i is f at x_X(i). Ascending queries walk along ascending samples;
+// other queries on ascending samples are bisected, and samples in any other
+// order are scanned (each finds the index of the full scan, ties and NaN
+// included). Blocks of queries run on the threads of ovinta::parallel, each
+// block with a walk of its own, so every entry is the same for any thread
+// count.
 inline Eigen::VectorXd f_X(const Eigen::VectorXd &x_Y, const Eigen::VectorXd &y_Y,
                            const Eigen::VectorXd &x_X) {
   using namespace interp1d_detail;
@@ -26,7 +35,14 @@ inline Eigen::VectorXd f_X(const Eigen::VectorXd &x_Y, const Eigen::VectorXd &y_
   if (m == 0) return result;
   const Entries X{x_Y.data()};
   const bool sorted = ascending(n, X);
-  for (Eigen::Index i = 0; i < m; ++i) result(i) = y_Y(nearest(n, X, x_X(i), sorted));
+  const bool walk = ascending(m, Entries{x_X.data()});
+  const Eigen::Index block = 4096;
+  ovinta::parallel::for_each((m + block - 1) / block, [&](Eigen::Index b) {
+    Cursor position;
+    Cursor *cursor = walk ? &position : nullptr;
+    const Eigen::Index end = std::min(m, (b + 1) * block);
+    for (Eigen::Index i = b * block; i < end; ++i) result(i) = y_Y(nearest(n, X, x_X(i), sorted, cursor));
+  });
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Core>
@@ -25,6 +26,18 @@ using namespace ovinta::transition::detail;
 // km s-1 to cm s-1.
 inline constexpr double km = 100000.0;
 
+// The base-10 logarithm of the table's quantity at ascending abscissae whose
+// logarithms are lq, -inf outside the samples: std::pow(10.0, out(m)) is
+// t.at_log(lq(m)) bit for bit.
+inline void log10_values(const LogLog &t, const Eigen::VectorXd &lq, Eigen::VectorXd &out) {
+  const Index n = t.lx.size();
+  const double first = t.lx(0), last = t.lx(n - 1);
+  math::interp1d_detail::Cursor cursor;
+  for (Index m = 0; m < lq.size(); ++m)
+    out(m) = (lq(m) < first || lq(m) > last) ? -std::numeric_limits<double>::infinity()
+                                              : t.log_inside(lq(m), &cursor);
+}
+
 // Integral of sigma v f over velocity from v_ij up to the highest velocity
 // both tables reach, on as many equally spaced velocities as the longer table
 // has columns. Outside its table a quantity is 0. A term without cross
@@ -35,11 +48,21 @@ inline double integral(const LogLog &sigma, const LogLog &f, const double &v_ij)
   const double v_max = std::min(sigma.s.last(), f.s.last());
   if (v_ij > v_max) return 0.0;
   const Eigen::VectorXd v = ovinta::detail::evenly_spaced(n, v_ij, v_max);
+  // In passes, each a tight loop: the logarithms of the velocities, the
+  // logarithms of both quantities there (a velocity outside a table gets
+  // -inf, whose power of 10 is the 0 that stands for no data), then the
+  // integrand. The grid ascends, so both tables are read by a walk along
+  // their samples (each bracket is the one a search of the whole table
+  // finds). Every number is the one a single loop over the velocities gives;
+  // the passes only let the processor overlap the work of neighbouring
+  // velocities.
+  Eigen::VectorXd log10_v(n), log10_sigma(n), log10_f(n);
+  for (Index m = 0; m < n; ++m) log10_v(m) = std::log10(v(m));
+  log10_values(sigma, log10_v, log10_sigma);
+  log10_values(f, log10_v, log10_f);
   Eigen::VectorXd y(n);
-  for (Index m = 0; m < n; ++m) {
-    const double log10_v = std::log10(v(m));
-    y(m) = (sigma.at_log(log10_v) * v(m)) * f.at_log(log10_v);
-  }
+  for (Index m = 0; m < n; ++m)
+    y(m) = (std::pow(10.0, log10_sigma(m)) * v(m)) * std::pow(10.0, log10_f(m));
   return math::trapezoid::F(y, v);
 }
 

@@ -1,0 +1,706 @@
+"""An exoplanet upper atmosphere of many radial points: ovinta against a
+vectorised numpy transcription of the same work, measured in one run.
+
+The model, as a user would build it: X radial points (1000 by default) from
+the deep layer to the top, the temperature rising linearly from 3000 K to
+12000 K, the electron density falling geometrically from 1e10 to 1e5 cm-3 and
+the optical depth of the stellar light falling linearly from 20 to 0, the
+element starting in LTE at each point; `sun_travin` at 0.05 au. Every rate of
+the eight processes is computed through the point forms where they fit
+(`R_XZKK`, `R_XZK`, with the optical depth or the temperature of each point);
+collisional ionization takes a Maxwellian at each point's temperature and
+radiative recombination photoionization rates under a local Planck spectrum
+at each point's temperature, so those two run per point (`R_ZK` in a Python
+loop). Then one NLTE step of --dt seconds (`n_t_plus_Delta_t_XZK`; 1 s by
+default, short enough for LAPACK's solve to keep the populations to 1e-13,
+since its round-off grows with the step times the fastest rate). The rates
+are built as the README's conventions say (recombination times N_e, three-
+body recombination from the collisional-ionization rates), with the
+collisional-ionization cross sections, Maxwellians and Planck spectra of
+examples/nlte_populations.py.
+
+The reference is numpy written with care: tables prepared once, every
+interpolation vectorised over the terms (or over the pairs) of an ion, BLAS on
+one thread (set before numpy is imported), the step as
+numpy.linalg.solve(I - Q dt, p). Photoionization is transcribed as the exact
+integral of the two log-log interpolants (cross section in frequency, spectrum
+in wavelength) over the merged breakpoints of both tables inside their
+overlap: the integrand is a power law of the frequency between neighbouring
+breakpoints. An ovinta whose photoionization still integrates on an evenly
+spaced grid gives other photoionization and radiative-recombination rates, and
+so other populations; the agreement lines say so.
+
+Each phase is timed on its own (argument and result conversion included),
+best of REPEAT, ovinta at every thread count asked for and numpy alternately.
+The default thread counts are 1, 2 and the CPUs this process may run on (its
+CPU affinity, and its cgroup's CPU quota where one is set), as ovinta counts
+them when OVINTA_NUM_THREADS is unset.
+
+    PYTHONPATH=build/dev python benchmarks/bench_atmosphere.py
+        [--elements oxygen,iron] [--points 1000] [--threads 1,2,8,default]
+        [--repeat 3] [--dt 1]
+
+Prints per element a table of the phases (seconds) and a summary line per
+thread count: total time and numpy's time divided by it (above 1, ovinta is
+faster), then the agreement of every phase's rates (all points, or the first,
+middle and last point for the matrices) and of the populations, the agreement
+of the NLTE step alone (numpy's solve on ovinta's rates at every 97th point),
+and whether the populations are the same bytes for every thread count.
+"""
+
+import argparse
+import math
+import os
+import platform
+import time
+
+for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ[_variable] = "1"
+
+import numpy as np  # noqa: E402
+
+import ovinta  # noqa: E402
+
+tr = ovinta.transition
+pop = ovinta.population
+
+STAGES = {"oxygen": ["o_i", "o_ii"], "iron": ["fe_i", "fe_ii", "fe_iii"]}
+SPECTRUM, DISTANCE = "sun_travin", 0.05
+
+# Constants as the library takes them (see the docstrings and README).
+H, C_SI, K_B_SI, EV = 6.62607015e-34, 299792458.0, 1.380649e-23, 1.602176634e-19
+M_E = 510998.95 / 299792.458**2  # electron mass in eV s2 km-2
+C_NM = 2.99792458e17  # speed of light in nm s-1
+K_B = 8.617333262e-05  # eV K-1
+HC = 1239.84197596064  # eV nm
+PHOTO = 1.5091901796421518e29  # 1e-4 / h, h in J s
+EXCITE = 8.62913210858377e-06
+EMIT = 43391988.531763464
+ABSORB = 6.681326651529935e-22
+LN10 = math.log(10.0)
+LN_PC = math.log(PHOTO * C_NM)
+H_SQUARED, TWO_PI_M_E_K = 1.710374729173795e-29, 3.078444719053665e-19
+
+
+def available_cpus():
+    """CPUs this process may run on: its affinity, capped by a cgroup CPU
+    quota (v2 cpu.max, v1 cfs_quota_us / cfs_period_us) rounded up; the rule
+    ovinta follows when OVINTA_NUM_THREADS is unset."""
+    try:
+        n = len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+    quota = cgroup_cpus()
+    return max(1, min(n, quota) if quota else n)
+
+
+def cgroup_cpus():
+    def read(path):
+        try:
+            with open(path) as f:
+                return f.readline().split()
+        except OSError:
+            return []
+
+    def directory_cpus(d):
+        words = read(os.path.join(d, "cpu.max"))
+        if words:
+            if words[0] == "max" or len(words) < 2:
+                return 0
+            quota, period = float(words[0]), float(words[1])
+        else:
+            q, p = read(os.path.join(d, "cpu.cfs_quota_us")), read(os.path.join(d, "cpu.cfs_period_us"))
+            if not q or not p:
+                return 0
+            quota, period = float(q[0]), float(p[0])
+        return max(1, math.ceil(quota / period)) if quota > 0 and period > 0 else 0
+
+    def tree_cpus(mount, path):
+        found = []
+        path = path.rstrip("/") or "/"
+        while True:
+            n = directory_cpus(mount if path == "/" else mount + path)
+            if n:
+                found.append(n)
+            if path == "/":
+                return min(found) if found else 0
+            path = path.rsplit("/", 1)[0] or "/"
+
+    found = []
+    try:
+        with open("/proc/self/cgroup") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return 0
+    for line in lines:
+        parts = line.split(":", 2)
+        if len(parts) != 3:
+            continue
+        controllers, path = parts[1], parts[2]
+        if controllers == "":
+            n = tree_cpus("/sys/fs/cgroup", path)
+        elif "cpu" in controllers.split(","):
+            n = 0
+            for mount in ("/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/cpuacct,cpu"):
+                n = tree_cpus(mount, path)
+                if n:
+                    break
+        else:
+            continue
+        if n:
+            found.append(n)
+    return min(found) if found else 0
+
+
+# ---------------------------------------------------------------- the model
+
+def oscillator_strengths(ion):
+    if hasattr(ion, "oscillator_strengths_doppler"):
+        return np.maximum(ion.oscillator_strengths_doppler.f_KK(), ion.oscillator_strengths_stark.f_KK())
+    return ion.f_KK()
+
+
+def planck(T):
+    """Local photoionizing spectrum (W m-2 nm-1 against nm), as in the example."""
+    lam_nm = np.geomspace(1.0, 1e5, 3000)
+    lam = lam_nm * 1e-9
+    with np.errstate(under="ignore", over="ignore"):
+        F = 4 * np.pi * 2 * H * C_SI**2 / lam**5 * np.exp(-H * C_SI / (lam * K_B_SI * T)) * 1e-9
+    keep = F > 0
+    return np.vstack([lam_nm[keep], F[keep]])
+
+
+def maxwellian(T):
+    """Electron speed density (km-1 s against km s-1), as in the example."""
+    v = np.linspace(1.0, 60.0 * np.sqrt(T), 3000)
+    f = 4 * np.pi * v**2 * ovinta.math.maxwell_boltzmann_distribution.P_v_X(v, np.full_like(v, T), M_E)
+    keep = f > 0
+    return np.vstack([v[keep], f[keep]])
+
+
+def lotz(I_Z, E_ZK):
+    """Collisional-ionization cross sections against speed and threshold
+    speeds, as in the example."""
+    sigma_ZK, v_ZK = [], []
+    for z in range(len(I_Z) - 1):
+        tables, starts = [], []
+        for E_i in E_ZK[z]:
+            chi = I_Z[z] - E_i + E_ZK[z + 1][0]
+            if chi <= 0:
+                tables.append(np.zeros((2, 0)))
+                starts.append(0.0)
+                continue
+            E = chi * np.geomspace(1.0001, 1e3, 120)
+            v = np.sqrt(2 * E / M_E)
+            tables.append(np.vstack([v, 4.5e-14 * np.log(E / chi) / (E * chi)]))
+            starts.append(v[0])
+        sigma_ZK.append(tables)
+        v_ZK.append(np.array(starts))
+    return sigma_ZK + [[]], v_ZK + [np.zeros(0)]
+
+
+def model(element, X):
+    ions = [getattr(ovinta.element, s) for s in STAGES[element]]
+    m = dict(
+        I_Z=np.array([ion.I() for ion in ions]),
+        g_ZK=[ion.g_K() for ion in ions],
+        E_ZK=[ion.E_K() for ion in ions],
+        f_ZKK=[oscillator_strengths(ion) for ion in ions],
+        f_vs_T_ZKK=[ion.f_vs_T_KK() for ion in ions],
+        sigma_vs_nu_ZK=[ion.sigma_vs_nu_K() for ion in ions[:-1]] + [[]],
+    )
+    m["sigma_vs_v_ZK"], m["v_ZK"] = lotz(m["I_Z"], m["E_ZK"])
+    F = getattr(ovinta.spectrum, SPECTRUM).F_lambda_vs_lambda()
+    F[1] /= DISTANCE**2
+    m["F"] = F
+    m["x_X"] = np.linspace(0.0, 1.0, X)
+    m["T_X"] = np.linspace(3000.0, 12000.0, X)
+    m["N_e_X"] = np.geomspace(1e10, 1e5, X)
+    m["tau_X"] = np.linspace(20.0, 0.0, X)
+    m["f_vs_v_X"] = [maxwellian(T) for T in m["T_X"]]
+    m["planck_X"] = [planck(T) for T in m["T_X"]]
+    m["n_XZK"] = []
+    for T, N_e in zip(m["T_X"], m["N_e_X"]):
+        b = pop.boltzmann_distribution.n_ZK(T, m["g_ZK"], m["E_ZK"])
+        m["n_XZK"].append(pop.saha_ionization_equation.n_ZK(b, T, N_e, m["I_Z"], m["g_ZK"], m["E_ZK"]))
+    return m
+
+
+PHASES = ["spontaneous emission", "photoexcitation", "collisional excitation", "collisional de-excitation",
+          "photoionization", "collisional ionization", "radiative recombination", "three-body recombination",
+          "sums", "NLTE step"]
+
+
+# ---------------------------------------------------------------- ovinta
+
+def run_ovinta(m, dt, clock):
+    x_X, T_X, N_e_X, tau_X = m["x_X"], m["T_X"], m["N_e_X"], m["tau_X"]
+    g, E, I_Z = m["g_ZK"], m["E_ZK"], m["I_Z"]
+    X, Z = len(x_X), len(g)
+    out = {}
+    with clock("spontaneous emission"):
+        A = tr.spontaneous_emission.R_XZKK(x_X, m["f_ZKK"], g, E)
+    with clock("photoexcitation"):
+        pe = tr.photoexcitation_lorentz.R_XZKK(x_X, g, E, A[0], m["F"], tau_X)
+    with clock("collisional excitation"):
+        ce = tr.collisional_excitation.R_XZKK(T_X, N_e_X, g, E, m["f_vs_T_ZKK"])
+    with clock("collisional de-excitation"):
+        cd = tr.collisional_deexcitation.R_XZKK(T_X, ce, g, E)
+    with clock("photoionization"):
+        pi = tr.photoionization.R_XZK(x_X, m["sigma_vs_nu_ZK"], m["F"], tau_X)
+    with clock("collisional ionization"):
+        ci = [tr.collisional_ionization.R_ZK(m["sigma_vs_v_ZK"], m["f_vs_v_X"][x], m["v_ZK"], N_e_X[x])
+              for x in range(X)]
+    with clock("radiative recombination"):
+        local = [tr.photoionization.R_ZK(m["sigma_vs_nu_ZK"], m["planck_X"][x], 0.0) for x in range(X)]
+        rr = tr.radiative_recombination.R_XZK(local, T_X, I_Z, g, E)
+    with clock("three-body recombination"):
+        tb = tr.three_body_recombination.R_XZK(ci, T_X, I_Z, g, E)
+    few = [0, X // 2, X - 1]
+    out.update(A=A[0], pe=[pe[x] for x in few], ce=[[r.copy() for r in ce[x]] for x in few],
+               cd=[[r.copy() for r in cd[x]] for x in few],
+               pi=[pi[x] for x in few], ci=ci, rr=rr, tb=tb)
+    with clock("sums"):
+        R_ij, R_ji, R_ik, R_ki = sums(X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X)
+    del pe, ce, cd, A
+    with clock("NLTE step"):
+        n = pop.balance_equation.n_t_plus_Delta_t_XZK(x_X, m["n_XZK"], R_ij, R_ji, R_ik, R_ki, dt)
+    out["n"] = n
+    out["rates"] = (R_ij[::97], R_ji[::97], R_ik[::97], R_ki[::97])
+    return out
+
+
+def sums(X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X):
+    """Upward and downward rates added in place (the point forms return new
+    matrices), ionization and recombination (times N_e) per stage."""
+    for x in range(X):
+        for z in range(Z):
+            ce[x][z] += pe[x][z]
+            cd[x][z] += A[x][z]
+    R_ik = [[pi[x][z] + ci[x][z] for z in range(Z)] for x in range(X)]
+    R_ki = [[N_e_X[x] * (rr[x][z] + tb[x][z]) for z in range(Z)] for x in range(X)]
+    return ce, cd, R_ik, R_ki
+
+
+# ---------------------------------------------------------------- numpy
+
+def np_line(lx, ly, j, lq):
+    """The log-log line of the bracket [j, j+1] at lq (arrays of brackets)."""
+    x0, x1, y0, y1 = lx[j], lx[j + 1], ly[j], ly[j + 1]
+    with np.errstate(invalid="ignore", divide="ignore"):
+        return ((x1 - lq) * y0 + (lq - x0) * y1) / (x1 - x0)
+
+
+def sorted_table(t):
+    order = np.argsort(t[0], kind="stable")
+    return t[0][order], t[1][order]
+
+
+class NpIon:
+    """One ion's tables, prepared once."""
+
+    def __init__(self, g_K, E_K, f_KK, f_vs_T_KK, sigma_vs_nu_K, sigma_vs_v_K, v_K):
+        K = len(g_K)
+        self.K, self.g, self.E = K, g_K, E_K
+        self.i, self.j = np.triu_indices(K, 1)
+        # Collision strengths: pairs grouped by column count, logarithms taken once.
+        self.Y_groups = []
+        pairs = {}
+        for p, (a, b) in enumerate(zip(self.i, self.j)):
+            pairs.setdefault(f_vs_T_KK[a][b].shape[1], []).append(p)
+        for n, members in pairs.items():
+            members = np.array(members)
+            if n == 0:
+                self.Y_groups.append((members, None))
+                continue
+            t = np.array([sorted_table(f_vs_T_KK[a][b]) for a, b in zip(self.i[members], self.j[members])])
+            with np.errstate(divide="ignore"):
+                self.Y_groups.append((members, (t[:, 0], t[:, 1], np.log10(t[:, 0]), np.log10(t[:, 1]))))
+        self.A = np.zeros((K, K))
+        self.A[self.j, self.i] = (f_KK[self.i, self.j] * EMIT * g_K[self.i] / g_K[self.j]
+                                  * (E_K[self.j] - E_K[self.i]) ** 2)
+        # Photoionization cross sections, ascending, concatenated term after
+        # term, with their logarithms.
+        self.pi_terms = np.array([k for k, t in enumerate(sigma_vs_nu_K) if t.shape[1] > 0], dtype=int)
+        if len(self.pi_terms):
+            tabs = [sorted_table(sigma_vs_nu_K[k]) for k in self.pi_terms]
+            self.pi_n = np.array([len(x) for x, _ in tabs])
+            self.pi_start = np.concatenate([[0], np.cumsum(self.pi_n)[:-1]])
+            self.pi_tid = np.repeat(np.arange(len(tabs)), self.pi_n)
+            self.pi_x = np.concatenate([x for x, _ in tabs])
+            self.pi_y = np.concatenate([y for _, y in tabs])
+            with np.errstate(divide="ignore", invalid="ignore"):
+                self.pi_lx, self.pi_ly = np.log10(self.pi_x), np.log10(self.pi_y)
+        # Collisional-ionization cross sections: the terms with a table, their
+        # logarithms concatenated with a key per term for one search.
+        self.ci_terms = [k for k, t in enumerate(sigma_vs_v_K) if t.shape[1] > 0]
+        self.v_K = v_K
+        if self.ci_terms:
+            tabs = [sorted_table(sigma_vs_v_K[k]) for k in self.ci_terms]
+            self.ci_n = np.array([len(x) for x, _ in tabs])
+            self.ci_base = np.concatenate([[0], np.cumsum(self.ci_n)[:-1]])
+            self.ci_lx = np.concatenate([np.log10(x) for x, _ in tabs])
+            with np.errstate(divide="ignore"):
+                self.ci_ly = np.concatenate([np.log10(y) for _, y in tabs])
+            self.ci_first = np.array([x[0] for x, _ in tabs])
+            self.ci_last = np.array([x[-1] for x, _ in tabs])
+            self.ci_n_max = self.ci_n.max()
+
+    def collisional_excitation(self, T, N_e):
+        lT = np.log10(T)
+        Y = np.empty(len(self.i))
+        for members, tab in self.Y_groups:
+            if tab is None:
+                Y[members] = 1.0
+                continue
+            x, y, lx, ly = tab
+            n = x.shape[1]
+            b = np.clip((x <= T).sum(axis=1) - 1, 0, n - 2)
+            r = np.arange(len(b))
+            x0, x1, y0, y1 = lx[r, b], lx[r, b + 1], ly[r, b], ly[r, b + 1]
+            with np.errstate(invalid="ignore", divide="ignore"):
+                inside = 10.0 ** (((x1 - lT) * y0 + (lT - x0) * y1) / (x1 - x0))
+            # at a sample its value (also a zero strength, whose logarithm is -inf)
+            inside = np.where(lT == x0, y[r, b], np.where(lT == x1, y[r, b + 1], inside))
+            Y[members] = np.where(x[:, 0] > T, y[:, 0], np.where(T > x[:, -1], y[:, -1], inside))
+        q = (N_e * EXCITE) * T ** -0.5
+        R = np.zeros((self.K, self.K))
+        R[self.i, self.j] = np.exp(-(self.E[self.j] - self.E[self.i]) / (T * K_B)) * (q / self.g[self.i]) * Y
+        return R
+
+    def collisional_deexcitation(self, T, R_KK):
+        out = np.zeros_like(R_KK)
+        i, j = self.i, self.j
+        out[j, i] = np.exp((self.E[j] - self.E[i]) / (T * K_B)) * R_KK[i, j] * self.g[i] / self.g[j]
+        return out
+
+    def photoexcitation(self, spectrum):
+        lam, llam, lF = spectrum["lam"], spectrum["llam"], spectrum["lF"]
+        i, j = self.i, self.j
+        keep = self.A[j, i] != 0.0
+        i, j = i[keep], j[keep]
+        lam_ij = HC / (self.E[j] - self.E[i])
+        lq = np.log10(lam_ij)
+        b = np.clip(np.searchsorted(lam, lam_ij, "right") - 1, 0, len(lam) - 2)
+        with np.errstate(over="ignore"):
+            F = 10.0 ** np_line(llam, lF, b, lq)
+        F[(lam_ij < lam[0]) | (lam_ij > lam[-1])] = 0.0
+        R = np.zeros((self.K, self.K))
+        R[i, j] = lam_ij**5 * (self.A[j, i] * ABSORB * self.g[j] / self.g[i]) * F
+        return R
+
+    def photoionization(self, sp):
+        """Exact integral of PHOTO sigma(nu) F_nu(nu) / nu over the
+        frequencies that both a term's table and the spectrum cover, for all
+        terms at once. The breakpoints of both tables inside the overlap are
+        merged per term (positions from counts, no sort); between neighbouring
+        breakpoints the integrand is y_a (nu / a)^p, whose integral from a to b
+        is y_a a L (e^q - 1) / q = L (y_b b - y_a a) / q with L = ln(b / a) and
+        q = ln(y_b b / (y_a a)) = (p + 1) L. A piece whose bracket holds a zero
+        sample gives 0 (the log-log interpolant is 0 inside it)."""
+        R = np.zeros(self.K)
+        T = len(self.pi_terms)
+        if T == 0:
+            return R
+        nu, lam, F = sp["nu_asc"], sp["lam"], sp["F"]
+        M = len(nu)
+        X, start, n, tid = self.pi_x, self.pi_start, self.pi_n, self.pi_tid
+        lo = np.maximum(X[start], nu[0])
+        hi = np.minimum(X[start + n - 1], nu[-1])
+        live = lo < hi
+        # breakpoints of the cross sections strictly inside the overlap
+        inner = (X > lo[tid]) & (X < hi[tid]) & live[tid]
+        gi = np.flatnonzero(inner)
+        ki = tid[gi]
+        n_in = np.bincount(ki, minlength=T)
+        in_start = np.concatenate([[0], np.cumsum(n_in)[:-1]])
+        # breakpoints of the spectrum strictly inside: nu[a_k:b_k]
+        a_k = np.searchsorted(nu, lo, "right")
+        m_k = np.where(live, np.maximum(np.searchsorted(nu, hi, "left") - a_k, 0), 0)
+        m_start = np.concatenate([[0], np.cumsum(m_k)[:-1]])
+        total = np.where(live, 2 + n_in + m_k, 0)
+        off = np.concatenate([[0], np.cumsum(total)[:-1]])
+        N = int(total.sum())
+        nodes = np.empty(N)
+        sb = np.zeros(N, dtype=np.int64)  # cross-section samples <= node, minus 1 (global index)
+        fb = np.zeros(N, dtype=np.int64)  # spectrum samples <= node
+        below = np.add.reduceat((X <= lo[tid]).astype(np.int64), start)  # samples <= lo
+        L_ = np.flatnonzero(live)
+        nodes[off[L_]] = lo[L_]
+        sb[off[L_]] = start[L_] + below[L_] - 1
+        fb[off[L_]] = np.searchsorted(nu, lo[L_], "right")
+        nodes[off[L_] + total[L_] - 1] = hi[L_]
+        xs = X[gi]
+        c_s = np.searchsorted(nu, xs, "left")  # spectrum samples < xs
+        pos = off[ki] + 1 + (np.arange(len(gi)) - in_start[ki]) + (c_s - a_k[ki])
+        nodes[pos] = xs
+        sb[pos] = gi
+        fb[pos] = np.searchsorted(nu, xs, "right")
+        kk = np.repeat(np.arange(T), m_k)
+        j = a_k[kk] + (np.arange(len(kk)) - m_start[kk])
+        # cross-section breakpoints inside with xs <= nu[j], i.e. c_s <= j
+        key_s = ki * (M + 1) + c_s
+        cnt = np.searchsorted(key_s, kk * (M + 1) + j, "right") - in_start[kk]
+        pos = off[kk] + 1 + (j - a_k[kk]) + cnt
+        nodes[pos] = nu[j]
+        sb[pos] = start[kk] + below[kk] - 1 + cnt
+        fb[pos] = j + 1
+        # pieces: every node but the last of its term starts one
+        first = np.ones(N, dtype=bool)
+        first[off[L_] + total[L_] - 1] = False
+        q0 = np.flatnonzero(first)
+        term = np.repeat(np.arange(T), total)[q0]
+        a, b = nodes[q0], nodes[q0 + 1]
+        i = np.clip(sb[q0], start[term], start[term] + n[term] - 2)
+        jl = M - 2 - np.clip(fb[q0] - 1, 0, M - 2)  # bracket in ascending wavelength
+        la, lb = np.log10(a), np.log10(b)
+        sa, sb_ = np_line(self.pi_lx, self.pi_ly, i, la), np_line(self.pi_lx, self.pi_ly, i, lb)
+        Fa = np_line(sp["llam"], sp["lF"], jl, np.log10(C_NM / a))
+        Fb = np_line(sp["llam"], sp["lF"], jl, np.log10(C_NM / b))
+        with np.errstate(invalid="ignore", divide="ignore", over="ignore"):
+            # ln(y nu) with y nu = PHOTO c sigma F_lambda / nu^2 (no underflow)
+            ya_a = LN_PC + LN10 * (sa + Fa - 2.0 * la)
+            yb_b = LN_PC + LN10 * (sb_ + Fb - 2.0 * lb)
+            Lg = np.log(b / a)
+            q = yb_b - ya_a
+            Ea, Eb = np.exp(ya_a), np.exp(yb_b)
+            qs = np.where(q == 0.0, 1.0, q)
+            piece = Lg * np.where(np.abs(q) <= 0.5, Ea * np.where(q == 0.0, 1.0, np.expm1(q) / qs), (Eb - Ea) / qs)
+        zero = ((self.pi_y[i] <= 0) | (self.pi_y[i + 1] <= 0) | (F[jl] <= 0) | (F[jl + 1] <= 0)
+                | ~(b > a))
+        R[self.pi_terms] = np.bincount(term, weights=np.where(zero, 0.0, piece), minlength=T)
+        return R
+
+    def collisional_ionization(self, f, N_e):
+        """f: the prepared Maxwellian (v, log10 v, log10 f). The integrand
+        sigma v f is formed as v 10^(log10 sigma + log10 f)."""
+        R = np.zeros(self.K)
+        if not self.ci_terms:
+            return R
+        fv, lfv, lff = f
+        v_ij = self.v_K[self.ci_terms]
+        v_max = np.minimum(self.ci_last, fv[-1])
+        live = v_ij <= v_max
+        n = max(self.ci_n_max, len(fv))  # every table here is shorter than the Maxwellian
+        assert np.all(np.maximum(self.ci_n, len(fv)) == n)
+        rows = np.flatnonzero(live)
+        step = (v_max[rows] - v_ij[rows]) / (n - 1)
+        V = v_ij[rows, None] + np.arange(n) * step[:, None]
+        V[:, -1] = v_max[rows]
+        lv = np.log10(V)
+        # log10 of the Maxwellian (one table for every term) and of each
+        # term's cross section, by numpy.interp; outside a table nothing.
+        lf = np.interp(lv, lfv, lff)
+        ls = np.empty_like(lv)
+        for r, k in enumerate(rows):
+            base, n_k = self.ci_base[k], self.ci_n[k]
+            ls[r] = np.interp(lv[r], self.ci_lx[base:base + n_k], self.ci_ly[base:base + n_k])
+        with np.errstate(under="ignore"):
+            y = np.exp(LN10 * (ls + lf)) * V
+        y[(V < fv[0]) | (V > fv[-1]) | (V < self.ci_first[rows, None]) | (V > self.ci_last[rows, None])] = 0.0
+        I = (((y[:, :-1] + y[:, 1:]) / 2) * np.diff(V, axis=1)).sum(axis=1)
+        R[np.array(self.ci_terms)[rows]] = I * (N_e * 100000.0)
+        return R
+
+
+def np_spectrum(F):
+    lam, F_lam = sorted_table(F)
+    nu = C_NM / lam
+    with np.errstate(divide="ignore"):
+        return dict(lam=lam, F=F_lam, llam=np.log10(lam), lF=np.log10(F_lam), nu_asc=nu[::-1],
+                    nu_min=nu.min(), nu_max=nu.max())
+
+
+def np_recombination(R_ZK, T, I_Z, g_ZK, E_ZK):
+    lambda3_half = np.sqrt(H_SQUARED / (T * TWO_PI_M_E_K)) ** 3 / 2
+    out = []
+    for z in range(len(I_Z) - 1):
+        x = ((I_Z[z] - E_ZK[z]) + E_ZK[z + 1][0]) / (T * K_B)
+        out.append(R_ZK[z] * ((g_ZK[z] / g_ZK[z + 1][0]) * lambda3_half) * np.exp(x))
+    return out + [np.zeros(0)]
+
+
+def np_step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, dt):
+    K_Z = [len(r) for r in R_ij_ZKK]
+    N = sum(K_Z)
+    S = np.zeros((N, N))
+    o = 0
+    for z, K in enumerate(K_Z):
+        S[o:o + K, o:o + K] = R_ij_ZKK[z] + R_ji_ZKK[z]
+        if z + 1 < len(K_Z):
+            S[o:o + K, o + K] = R_ik_ZK[z]
+            S[o + K, o:o + K] = R_ki_ZK[z]
+        o += K
+    M = -dt * S.T
+    M[np.diag_indices(N)] = 1.0 + dt * (S.sum(axis=1) - np.diag(S))
+    p = np.linalg.solve(M, np.concatenate(n_ZK))
+    return np.split(p, np.cumsum(K_Z)[:-1])
+
+
+def run_numpy(m, dt, clock, ions):
+    X, Z = len(m["x_X"]), len(m["g_ZK"])
+    T_X, N_e_X, tau_X = m["T_X"], m["N_e_X"], m["tau_X"]
+    out = {}
+    with clock("spontaneous emission"):
+        A = [[ion.A.copy() for ion in ions] for _ in range(X)]
+    with clock("photoexcitation"):
+        F = np_spectrum(m["F"])
+        R0 = [ion.photoexcitation(F) for ion in ions]
+        pe = [[np.exp(-tau) * r for r in R0] for tau in tau_X]
+    with clock("collisional excitation"):
+        ce = [[ion.collisional_excitation(T, N_e) for ion in ions] for T, N_e in zip(T_X, N_e_X)]
+    with clock("collisional de-excitation"):
+        cd = [[ion.collisional_deexcitation(T, r) for ion, r in zip(ions, ce[x])] for x, T in enumerate(T_X)]
+    with clock("photoionization"):
+        I0 = [ion.photoionization(F) for ion in ions[:-1]] + [np.zeros(0)]
+        pi = [[np.exp(-tau) * r for r in I0] for tau in tau_X]
+    with clock("collisional ionization"):
+        ci = []
+        for x in range(X):
+            fv, ff = m["f_vs_v_X"][x]
+            f = (fv, np.log10(fv), np.log10(ff))
+            ci.append([ion.collisional_ionization(f, N_e_X[x]) for ion in ions[:-1]] + [np.zeros(0)])
+    with clock("radiative recombination"):
+        rr = []
+        for x in range(X):
+            P = np_spectrum(m["planck_X"][x])
+            local = [ion.photoionization(P) for ion in ions[:-1]] + [np.zeros(0)]
+            rr.append(np_recombination(local, T_X[x], m["I_Z"], m["g_ZK"], m["E_ZK"]))
+    with clock("three-body recombination"):
+        tb = [np_recombination(ci[x], T_X[x], m["I_Z"], m["g_ZK"], m["E_ZK"]) for x in range(X)]
+    few = [0, X // 2, X - 1]
+    out.update(A=A[0], pe=[pe[x] for x in few], ce=[[r.copy() for r in ce[x]] for x in few],
+               cd=[[r.copy() for r in cd[x]] for x in few],
+               pi=[pi[x] for x in few], ci=ci, rr=rr, tb=tb)
+    with clock("sums"):
+        R_ij, R_ji, R_ik, R_ki = sums(X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X)
+    del pe, ce, cd, A
+    with clock("NLTE step"):
+        n = [np_step(m["n_XZK"][x], R_ij[x], R_ji[x], R_ik[x], R_ki[x], dt) for x in range(X)]
+    out["n"] = n
+    return out
+
+
+# ---------------------------------------------------------------- timing
+
+class Clock:
+    def __init__(self):
+        self.t = {}
+
+    def __call__(self, phase):
+        clock = self
+
+        class Phase:
+            def __enter__(self):
+                self.start = time.perf_counter()
+
+            def __exit__(self, *exc):
+                clock.t[phase] = time.perf_counter() - self.start
+
+        return Phase()
+
+
+def with_threads(count, function):
+    """function() with OVINTA_NUM_THREADS set to count (unset for "default")."""
+    saved = os.environ.get("OVINTA_NUM_THREADS")
+    if count == "default":
+        os.environ.pop("OVINTA_NUM_THREADS", None)
+    else:
+        os.environ["OVINTA_NUM_THREADS"] = str(count)
+    try:
+        return function()
+    finally:
+        if saved is None:
+            os.environ.pop("OVINTA_NUM_THREADS", None)
+        else:
+            os.environ["OVINTA_NUM_THREADS"] = saved
+
+
+def flatten(r):
+    if isinstance(r, (list, tuple)):
+        return np.concatenate([flatten(e) for e in r]) if len(r) else np.zeros(0)
+    return np.ravel(np.asarray(r, dtype=float))
+
+
+def deviation(a, b):
+    """Largest |a - b| / max(|a|, |b|) over the entries (0 where both are 0)."""
+    a, b = flatten(a), flatten(b)
+    scale = np.maximum(np.abs(a), np.abs(b))
+    with np.errstate(invalid="ignore", divide="ignore"):
+        d = np.where(scale > 0, np.abs(a - b) / scale, 0.0)
+    return float(np.max(d)) if d.size else 0.0
+
+
+def bench(element, X, threads, repeat, dt):
+    m = model(element, X)
+    K_Z = [len(g) for g in m["g_ZK"]]
+    ions = [NpIon(m["g_ZK"][z], m["E_ZK"][z], m["f_ZKK"][z], m["f_vs_T_ZKK"][z],
+                  m["sigma_vs_nu_ZK"][z], m["sigma_vs_v_ZK"][z], m["v_ZK"][z]) for z in range(len(K_Z))]
+    best = {t: {} for t in threads}
+    best["numpy"] = {}
+    results, ref = {}, None
+    for _ in range(repeat):
+        for t in threads:
+            clock = Clock()
+            results[t] = with_threads(t, lambda: run_ovinta(m, dt, clock))
+            for p, s in clock.t.items():
+                best[t][p] = min(best[t].get(p, math.inf), s)
+        clock = Clock()
+        ref = run_numpy(m, dt, clock, ions)
+        for p, s in clock.t.items():
+            best["numpy"][p] = min(best["numpy"].get(p, math.inf), s)
+
+    print(f"\n{element} ({sum(K_Z)} terms: {' + '.join(map(str, K_Z))}), {X} points, step {dt:g} s, "
+          f"best of {repeat}, seconds")
+    columns = [t if t == "default" else f"{t} thr" for t in threads] + ["numpy"]
+    print(f"| {'phase':26s} | " + " | ".join(f"{c:>8s}" for c in columns) + " |")
+    print(f"|{'-' * 28}|" + "|".join("-" * 9 + ":" for _ in columns) + "|")
+    for p in PHASES:
+        print(f"| {p:26s} | " + " | ".join(f"{best[c][p]:8.3f}" for c in threads + ["numpy"]) + " |")
+    totals = {c: sum(best[c].values()) for c in threads + ["numpy"]}
+    print(f"| {'total':26s} | " + " | ".join(f"{totals[c]:8.3f}" for c in threads + ["numpy"]) + " |")
+    for t in threads:
+        print(f"SUMMARY | {element} ({sum(K_Z)}) | {t} threads | {totals[t]:.2f} s | "
+              f"{totals['numpy'] / totals[t]:.2f}x numpy | numpy {totals['numpy']:.2f} s |")
+
+    # Agreement: the last runs of ovinta (on the fewest threads) and numpy.
+    one = results[threads[0]]
+    print("agreement, largest relative deviation ovinta - numpy:")
+    for key, label in [("A", "spontaneous emission"), ("pe", "photoexcitation (3 points)"),
+                       ("ce", "collisional excitation (3 points)"),
+                       ("cd", "collisional de-excitation (3 points)"),
+                       ("pi", "photoionization (3 points)"), ("ci", "collisional ionization"),
+                       ("rr", "radiative recombination"), ("tb", "three-body recombination"),
+                       ("n", "populations")]:
+        print(f"  {label:42s} {deviation(one[key], ref[key]):9.2e}")
+    absolute = float(np.max(np.abs(flatten(one["n"]) - flatten(ref["n"]))))
+    print(f"  {'populations, largest absolute deviation':42s} {absolute:9.2e}")
+    # The step alone: numpy's solve on ovinta's own rates, every 97th point.
+    R_ij, R_ji, R_ik, R_ki = one["rates"]
+    alone = [np_step(m["n_XZK"][x], R_ij[k], R_ji[k], R_ik[k], R_ki[k], dt)
+             for k, x in enumerate(range(0, X, 97))]
+    print(f"  {'NLTE step alone on the same rates':42s} {deviation(one['n'][::97], alone):9.2e}")
+    same = all(flatten(results[t]["n"]).tobytes() == flatten(one["n"]).tobytes() for t in threads)
+    print(f"  populations identical for threads {threads}: {same}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--elements", default="oxygen,iron")
+    parser.add_argument("--points", type=int, default=1000)
+    parser.add_argument("--threads", default=None,
+                        help="comma-separated thread counts; 'default' leaves OVINTA_NUM_THREADS unset")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--dt", type=float, default=1.0, help="time step in s")
+    args = parser.parse_args()
+    cpus = available_cpus()
+    threads = ([t if t == "default" else int(t) for t in args.threads.split(",")] if args.threads
+               else sorted({1, min(2, cpus), cpus}))
+    print(f"machine: {platform.machine()}, {os.cpu_count()} cores, {cpus} available to this process; "
+          f"Python {platform.python_version()}, numpy {np.__version__}")
+    for element in args.elements.split(","):
+        bench(element, args.points, threads, args.repeat, args.dt)
+
+
+if __name__ == "__main__":
+    main()
