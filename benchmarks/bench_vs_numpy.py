@@ -43,6 +43,7 @@ for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
 import numpy as np  # noqa: E402
 
 import ovinta  # noqa: E402
+from cpus import available_cpus  # noqa: E402
 
 tr = ovinta.transition
 be = ovinta.population.balance_equation
@@ -384,7 +385,7 @@ def end_to_end(X=100):
                 del os.environ["OVINTA_NUM_THREADS"]
         return run
 
-    cores = os.cpu_count() or 1
+    cores = available_cpus()
     repeat = 2 if QUICK else 3
     t_serial = min(timed(with_threads(1)) for _ in range(repeat))
     t_two = min(timed(with_threads(2)) for _ in range(repeat))
