@@ -49,8 +49,10 @@ and whether the populations are the same bytes for every thread count.
 """
 
 import argparse
+import importlib.util
 import math
 import os
+import pathlib
 import platform
 import time
 
@@ -99,33 +101,14 @@ def planck(T):
     return np.vstack([lam_nm[keep], F[keep]])
 
 
-def maxwellian(T):
-    """Electron speed density (km-1 s against km s-1), as in the example."""
-    v = np.linspace(1.0, 60.0 * np.sqrt(T), 3000)
-    f = 4 * np.pi * v**2 * ovinta.math.maxwell_boltzmann_distribution.P_v_X(v, np.full_like(v, T), M_E)
-    keep = f > 0
-    return np.vstack([v[keep], f[keep]])
-
-
-def lotz(I_Z, E_ZK):
-    """Collisional-ionization cross sections against speed and threshold
-    speeds, as in the example."""
-    sigma_ZK, v_ZK = [], []
-    for z in range(len(I_Z) - 1):
-        tables, starts = [], []
-        for E_i in E_ZK[z]:
-            chi = I_Z[z] - E_i + E_ZK[z + 1][0]
-            if chi <= 0:
-                tables.append(np.zeros((2, 0)))
-                starts.append(0.0)
-                continue
-            E = chi * np.geomspace(1.0001, 1e3, 120)
-            v = np.sqrt(2 * E / M_E)
-            tables.append(np.vstack([v, 4.5e-14 * np.log(E / chi) / (E * chi)]))
-            starts.append(v[0])
-        sigma_ZK.append(tables)
-        v_ZK.append(np.array(starts))
-    return sigma_ZK + [[]], v_ZK + [np.zeros(0)]
+# The electron speed distribution and the Lotz-type collisional-ionization
+# cross sections are the worked example's own.
+_spec = importlib.util.spec_from_file_location(
+    "nlte_populations", pathlib.Path(__file__).resolve().parent.parent / "examples" / "nlte_populations.py")
+_example = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_example)
+maxwellian = _example.electron_speed_distribution
+lotz = _example.lotz_cross_sections
 
 
 def model(element, X):
@@ -138,7 +121,7 @@ def model(element, X):
         f_vs_T_ZKK=[ion.f_vs_T_KK() for ion in ions],
         sigma_vs_nu_ZK=[ion.sigma_vs_nu_K() for ion in ions[:-1]] + [[]],
     )
-    m["sigma_vs_v_ZK"], m["v_ZK"] = lotz(m["I_Z"], m["E_ZK"])
+    m["sigma_vs_v_ZK"], m["v_ZK"] = lotz(m["I_Z"], m["g_ZK"], m["E_ZK"])
     F = getattr(ovinta.spectrum, SPECTRUM).F_lambda_vs_lambda()
     F[1] /= DISTANCE**2
     m["F"] = F
@@ -331,7 +314,7 @@ class NpIon:
         T = len(self.pi_terms)
         if T == 0:
             return R
-        nu, lam, F = sp["nu_asc"], sp["lam"], sp["F"]
+        nu, F = sp["nu_asc"], sp["F"]
         M = len(nu)
         X, start, n, tid = self.pi_x, self.pi_start, self.pi_n, self.pi_tid
         lo = np.maximum(X[start], nu[0])
