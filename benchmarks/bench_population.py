@@ -25,6 +25,7 @@ for _variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
 import numpy as np  # noqa: E402
 
 import ovinta  # noqa: E402
+from synthetic import element_rates  # noqa: E402
 
 be = ovinta.population.balance_equation
 K_Z = [239, 89, 1]
@@ -32,18 +33,6 @@ X = 100
 REPEAT = 5 if "--quick" in sys.argv else 21
 THREADS = ["1", "2", "4"]
 
-
-def element(rng):
-    R_ij, R_ji, R_ik, R_ki, n = [], [], [], [], []
-    for z, K in enumerate(K_Z):
-        rates = rng.uniform(0.0, 1.0, (K, K)) * 10.0 ** rng.uniform(-4, 4, (K, K))
-        R_ij.append(np.triu(rates, 1))
-        R_ji.append(np.tril(rates, -1))
-        last = z == len(K_Z) - 1
-        R_ik.append(np.zeros(0) if last else rng.uniform(0.0, 1e2, K))
-        R_ki.append(np.zeros(0) if last else rng.uniform(0.0, 1e2, K))
-        n.append(rng.uniform(0.0, 1.0, K))
-    return n, R_ij, R_ji, R_ik, R_ki
 
 
 def timed(function):
@@ -78,7 +67,7 @@ def compare(name, ours, reference, label):
 def main():
     rng = np.random.default_rng(0)
     N = sum(K_Z)
-    n, R_ij, R_ji, R_ik, R_ki = element(rng)
+    n, R_ij, R_ji, R_ik, R_ki = element_rates(rng, K_Z)
     Q = be.Q_KK(be.S_KK(R_ij, R_ji, R_ik, R_ki))
     p = np.concatenate(n)
     print(f"N = {N} terms; ratio = reference time / ovinta time; BLAS on one thread")
@@ -93,7 +82,7 @@ def main():
     A = np.eye(N) - Q
     compare("P_KK, Delta_t = 1 s", lambda: be.P_KK(Q, 1.0), lambda: np.linalg.inv(A), "numpy.linalg.inv")
 
-    points = [element(rng) for _ in range(X)]
+    points = [element_rates(rng, K_Z) for _ in range(X)]
     n_t_XZK, R_ij_XZKK, R_ji_XZKK, R_ik_XZK, R_ki_XZK = (list(a) for a in zip(*points))
     x_X = np.linspace(0.0, 1.0, X)
     for count in THREADS + [""]:

@@ -20,6 +20,7 @@ import time
 import numpy as np
 
 import ovinta
+from synthetic import ion, spectrum
 
 tr = ovinta.transition
 rng = np.random.default_rng(2024)
@@ -34,20 +35,9 @@ def best(function, repeat=5):
     return min(times)
 
 
-def spectrum(columns=3041):
-    lam = np.linspace(0.5, 1200.0, columns)  # nm
-    return np.vstack([lam, 1e-4 * np.exp(rng.normal(0.0, 0.3, columns))])
-
-
-def ion(K):
-    E_K = np.sort(rng.uniform(0.0, 15.0, K))
-    E_K[0] = 0.0
-    g_K = rng.integers(1, 12, K).astype(float)
-    return g_K, E_K
-
 
 def photoexcitation(F, K=239, lines=3000):
-    g_K, E_K = ion(K)
+    g_K, E_K = ion(rng, K)
     A_KK = np.zeros((K, K))
     lower = np.array(np.tril_indices(K, -1)).T
     for j, i in lower[rng.choice(len(lower), lines, replace=False)]:
@@ -72,7 +62,7 @@ def photoionization(F, K=158, columns=1200):
 
 
 def collisional_excitation(K=239, columns=8):
-    g_K, E_K = ion(K)
+    g_K, E_K = ion(rng, K)
     T = np.geomspace(1e3, 1e5, columns)
     f = [[np.vstack([T, rng.uniform(0.1, 3.0, columns)]) if j > i else np.zeros((2, 0)) for j in range(K)]
          for i in range(K)]
@@ -84,7 +74,7 @@ def collisional_excitation(K=239, columns=8):
 
 
 def main():
-    F = spectrum()
+    F = spectrum(rng)
     rows = [
         ("photoexcitation R_ZKK, 239 terms, 3000 lines, 3041-column spectrum", photoexcitation(F)),
         ("photoionization R_ZK, 158 terms x 1200-point tables, same spectrum", photoionization(F)),

@@ -44,6 +44,7 @@ import numpy as np  # noqa: E402
 
 import ovinta  # noqa: E402
 from cpus import available_cpus  # noqa: E402
+from synthetic import element_rates, ion, spectrum  # noqa: E402
 
 tr = ovinta.transition
 be = ovinta.population.balance_equation
@@ -101,17 +102,6 @@ def row(name, t_ours, t_ref, t_one, reference):
 C_NM = 2.99792458e17  # speed of light in nm s-1
 K_B = 8.617333262e-05
 
-
-def spectrum(columns=3041):
-    lam = np.linspace(0.5, 1200.0, columns)  # nm
-    return np.vstack([lam, 1e-4 * np.exp(rng.normal(0.0, 0.3, columns))])
-
-
-def ion(K):
-    E_K = np.sort(rng.uniform(0.0, 15.0, K))
-    E_K[0] = 0.0
-    g_K = rng.integers(1, 12, K).astype(float)
-    return g_K, E_K
 
 
 def cross_sections(K=158, columns=1200):
@@ -241,13 +231,13 @@ def np_collisional_ionization_R_K(sigma_vs_v_K, f_vs_v, v_K, N_e):
 # ------------------------------------------------------------------ rows
 
 def rows_transition():
-    F = spectrum()
+    F = spectrum(rng)
     sigma_K = cross_sections()
     row("transition.photoionization.R_K (158 x 1200, 3041)",
         *compare(lambda: tr.photoionization.R_K(sigma_K, F, 0.1),
                  lambda: np_photoionization_R_K(sigma_K, F, 0.1)), "numpy transcription")
 
-    g_K, E_K = ion(239)
+    g_K, E_K = ion(rng, 239)
     A_KK = einstein()
     row("transition.photoexcitation_lorentz.R_KK (239 terms, 3041)",
         *compare(lambda: tr.photoexcitation_lorentz.R_KK(g_K, E_K, A_KK, F, 0.1),
@@ -300,7 +290,6 @@ def rows_math():
     row("math.interp1d_linear.f_X (3000 samples, 1e5 random queries)",
         *compare(lambda: ovinta.math.interp1d_linear.f_X(x_Y, y_Y, x_R),
                  lambda: np.interp(x_R, x_Y, y_Y, left=0.0, right=0.0)), "numpy.interp")
-    lx, ly = np.log10(x_Y), np.log10(y_Y)
     row("math.interp1d_log10xy.f_X (3000 samples, 1e5 ascending queries)",
         *compare(lambda: ovinta.math.interp1d_log10xy.f_X(x_Y, y_Y, x_X),
                  lambda: np_loglog(np.log10(x_Y), np.log10(y_Y), np.log10(x_X), 1.0)),
@@ -310,22 +299,9 @@ def rows_math():
 K_Z = [239, 89, 1]
 
 
-def element_rates():
-    R_ij, R_ji, R_ik, R_ki, n = [], [], [], [], []
-    for z, K in enumerate(K_Z):
-        rates = rng.uniform(0.0, 1.0, (K, K)) * 10.0 ** rng.uniform(-4, 4, (K, K))
-        R_ij.append(np.triu(rates, 1))
-        R_ji.append(np.tril(rates, -1))
-        last = z == len(K_Z) - 1
-        R_ik.append(np.zeros(0) if last else rng.uniform(0.0, 1e2, K))
-        R_ki.append(np.zeros(0) if last else rng.uniform(0.0, 1e2, K))
-        n.append(rng.uniform(0.0, 1.0, K))
-    return n, R_ij, R_ji, R_ik, R_ki
-
-
 def rows_population():
     N = sum(K_Z)
-    n, R_ij, R_ji, R_ik, R_ki = element_rates()
+    n, R_ij, R_ji, R_ik, R_ki = element_rates(rng, K_Z)
     S = be.S_KK(R_ij, R_ji, R_ik, R_ki)
     Q = be.Q_KK(S)
     row(f"population.balance_equation.P_KK (N = {N})",
@@ -343,8 +319,8 @@ def rows_population():
 def end_to_end(X=100):
     """One NLTE step of a 3-stage element (239 + 89 + 1 terms) at X points, all
     eight processes, from the rates to the populations."""
-    F = spectrum()
-    stages = [ion(K) for K in K_Z]
+    F = spectrum(rng)
+    stages = [ion(rng, K) for K in K_Z]
     g_ZK = [g for g, _ in stages]
     E_ZK = [E for _, E in stages]
     I_Z = np.array([7.9, 16.2, 30.7])
@@ -398,7 +374,7 @@ def end_to_end(X=100):
 
 def main():
     print(f"machine: {platform.machine()}, {platform.processor() or platform.platform()}, "
-          f"{os.cpu_count()} cores; Python {platform.python_version()}, numpy {np.__version__}")
+          f"{available_cpus()} CPUs available; Python {platform.python_version()}, numpy {np.__version__}")
     print(f"| {'workload':66s} | {'ovinta':>12s} | {'reference':>12s} | {'ratio':>6s} "
           f"| {'1 thread':>13s} {'ratio':>6s} | reference |")
     print(f"|{'-' * 68}|{'-' * 14}:|{'-' * 14}:|{'-' * 7}:|{'-' * 21}:|---|")
