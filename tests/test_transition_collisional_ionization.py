@@ -127,33 +127,64 @@ def test_short_arguments_are_rejected(call, function, argument):
         call(f)
 
 
-def test_integrand_is_the_single_point_log_log_value_bit_for_bit():
-    # The integral walks both tables along its ascending grid; every sample
-    # must be the single-point log-log interpolation at that velocity (0
-    # outside the table), and the sum the trapezoidal rule in grid order.
+def single_point_integral(sigma, f, v_ij):
+    """The integral as its definition reads: on the evenly spaced grid, every
+    sample the single-point log-log interpolation of both tables at that
+    velocity (0 outside a table), the trapezoidal rule summed in grid order."""
     import math
 
     loglog = ovinta.math.interp1d_log10xy.f
-    rng = np.random.default_rng(23)
 
     def value(t, v):
         lv = math.log10(v)
-        if lv < math.log10(t[0, 0]) or lv > math.log10(t[0, -1]):
-            return 0.0
+        with np.errstate(divide="ignore"):  # an abscissa 0 reaches down to -inf
+            if lv < np.log10(t[0].min()) or lv > np.log10(t[0].max()):
+                return 0.0
         return loglog(t[0], t[1], v)
 
+    sigma, f = (t[:, np.argsort(t[0], kind="stable")] for t in (sigma, f))  # tables are read ascending
+    grid = np.linspace(v_ij, min(sigma[0].max(), f[0].max()), max(sigma.shape[1], f.shape[1]))
+    y = [(value(sigma, v) * v) * value(f, v) for v in grid]
+    integral = 0.0
+    for i in range(len(grid) - 1):
+        integral += ((y[i] + y[i + 1]) / 2) * (grid[i + 1] - grid[i])
+    return integral
+
+
+def test_integrand_is_the_single_point_log_log_value_bit_for_bit():
+    # The integral walks both tables along its ascending grid and takes the
+    # powers of ten by its own kernel; every sample must still be the
+    # single-point log-log interpolation at that velocity.
+    rng = np.random.default_rng(23)
     for case in range(40):
         n_sigma, n_f = int(rng.integers(2, 60)), int(rng.integers(2, 200))
         sigma = np.vstack([np.sort(rng.uniform(5.0, 3000.0, n_sigma)), 10.0 ** rng.uniform(-18, -15, n_sigma)])
         v_f = np.sort(rng.uniform(1.0, 2500.0, n_f))
         f = np.vstack([v_f, 1e-3 * np.exp(-((v_f / 700.0) ** 2)) + 1e-30])
         v_ij = rng.uniform(1.0, 800.0) if case % 3 else sigma[0, 0]
-        v_max = min(sigma[0, -1], f[0, -1])
-        if v_ij > v_max:
+        if v_ij > min(sigma[0, -1], f[0, -1]):
             continue
-        grid = np.linspace(v_ij, v_max, max(n_sigma, n_f))
-        y = [(value(sigma, v) * v) * value(f, v) for v in grid]
-        integral = 0.0
-        for i in range(len(grid) - 1):
-            integral += ((y[i] + y[i + 1]) / 2) * (grid[i + 1] - grid[i])
-        assert ci.R_ik(sigma, f, v_ij, 3e9) == integral * (3e9 * 100000.0), case
+        assert ci.R_ik(sigma, f, v_ij, 3e9) == single_point_integral(sigma, f, v_ij) * (3e9 * 100000.0), case
+
+
+def _maxwellian(v):
+    return 1e-3 * (v / 400.0) ** 2 * np.exp(-((v / 400.0) ** 2))
+
+
+@pytest.mark.parametrize("sigma, f", [
+    # repeated abscissae: the table is read by the general search
+    (table([20.0, 100.0, 100.0, 400.0, 900.0, 900.0, 2000.0], [1e-17, 3e-17, 5e-17, 4e-17, 2e-17, 1e-17, 5e-18]),
+     np.vstack([np.linspace(1.0, 2500.0, 90), _maxwellian(np.linspace(1.0, 2500.0, 90))])),
+    # zero cross sections inside the table (the log-log line is 0 next to them)
+    (table([20.0, 150.0, 300.0, 700.0, 2000.0], [1e-17, 0.0, 4e-17, 0.0, 5e-18]),
+     np.vstack([np.linspace(1.0, 2500.0, 90), _maxwellian(np.linspace(1.0, 2500.0, 90))])),
+    # two samples a double apart: their distances to a query round alike
+    (table([20.0, 1.0, np.nextafter(1.0, 2.0), 2000.0][1:], [2e-17, 3e-17, 5e-18]),
+     np.vstack([np.linspace(1.0, 2500.0, 90), _maxwellian(np.linspace(1.0, 2500.0, 90))])),
+    # a descending speed table, and an abscissa 0 (log10 is -inf)
+    (table([2000.0, 700.0, 50.0], [5e-18, 3e-17, 1e-17]),
+     np.vstack([np.linspace(0.0, 2500.0, 60), _maxwellian(np.linspace(0.0, 2500.0, 60))])),
+])
+def test_awkward_tables_give_the_single_point_values(sigma, f):
+    for v_ij in [sigma[0].min(), 35.0, 500.0]:
+        assert ci.R_ik(sigma, f, v_ij, 1e9) == single_point_integral(sigma, f, v_ij) * (1e9 * 100000.0)

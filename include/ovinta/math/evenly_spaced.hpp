@@ -10,15 +10,20 @@
 
 namespace ovinta::detail {
 
-inline Eigen::VectorXd evenly_spaced(Eigen::Index n, double lo, double hi) {
-  Eigen::VectorXd x(n > 0 ? n : 0);
+// The grid into x[0] .. x[n-1].
+inline void evenly_spaced_into(Eigen::Index n, double lo, double hi, double *x) {
   if (n == 1) {
-    x(0) = hi;
+    x[0] = hi;
   } else if (n > 1) {
     const double step = (hi - lo) / static_cast<double>(n - 1);
-    for (Eigen::Index k = 0; k < n - 1; ++k) x(k) = lo + static_cast<double>(k) * step;
-    x(n - 1) = hi;
+    for (Eigen::Index k = 0; k < n - 1; ++k) x[k] = lo + static_cast<double>(k) * step;
+    x[n - 1] = hi;
   }
+}
+
+inline Eigen::VectorXd evenly_spaced(Eigen::Index n, double lo, double hi) {
+  Eigen::VectorXd x(n > 0 ? n : 0);
+  evenly_spaced_into(n, lo, hi, x.data());
   return x;
 }
 

@@ -14,6 +14,7 @@
 #include "ovinta/check.hpp"
 #include "ovinta/parallel.hpp"
 #include "ovinta/math/evenly_spaced.hpp"
+#include "ovinta/math/exp10.hpp"
 #include "ovinta/math/trapezoid.hpp"
 #include "ovinta/transition/detail.hpp"
 
@@ -26,16 +27,53 @@ using namespace ovinta::transition::detail;
 // km s-1 to cm s-1.
 inline constexpr double km = 100000.0;
 
-// The base-10 logarithm of the table's quantity at ascending abscissae whose
-// logarithms are lq, -inf outside the samples: std::pow(10.0, out(m)) is
-// t.at_log(lq(m)) bit for bit.
-inline void log10_values(const LogLog &t, const Eigen::VectorXd &lq, Eigen::VectorXd &out) {
+// The base-10 logarithm of the table's quantity at the `count` ascending
+// abscissae whose logarithms are lq[m], -inf outside the samples:
+// std::pow(10.0, out[m]) is t.at_log(lq[m]) bit for bit.
+//
+// On strictly ascending samples the bracket of a query inside them is the
+// last sample at or below it, found by stepping forward from the previous
+// query's bracket, and the value is the line through the bracket's ends, the
+// same expression the general search evaluates. The few queries where that
+// search could pick another bracket or another value are handed to it: a
+// line that gives NaN (a zero sample, an abscissa 0), a query whose distances
+// to two neighbouring samples round alike, and a query below its
+// predecessor.
+inline void log10_values(const LogLog &t, const double *lq, Index count, double *out) {
   const Index n = t.lx.size();
-  const double first = t.lx(0), last = t.lx(n - 1);
-  math::interp1d_detail::Cursor cursor;
-  for (Index m = 0; m < lq.size(); ++m)
-    out(m) = (lq(m) < first || lq(m) > last) ? -std::numeric_limits<double>::infinity()
-                                              : t.log_inside(lq(m), &cursor);
+  const double *X = t.lx.data(), *Y = t.ly.data();
+  const double first = X[0], last = X[n - 1];
+  const double outside = -std::numeric_limits<double>::infinity();
+  if (!t.strict) {
+    math::interp1d_detail::Cursor cursor;
+    for (Index m = 0; m < count; ++m)
+      out[m] = (lq[m] < first || lq[m] > last) ? outside : t.log_inside(lq[m], &cursor);
+    return;
+  }
+  Index i = 0;  // X[i] <= q < X[i + 1] for the last query inside
+  for (Index m = 0; m < count; ++m) {
+    const double q = lq[m];
+    if (!(q >= first && q < last)) {  // outside, at the last sample, or NaN
+      out[m] = (q < first || q > last) ? outside : (q == last ? Y[n - 1] : t.log_inside(q));
+      continue;
+    }
+    if (q < X[i]) i = 0;
+    while (X[i + 1] <= q) ++i;  // stops at n - 2 at the latest, since q < X[n - 1]
+    const double x0 = X[i], x1 = X[i + 1];
+    const double r = ((x1 - q) * Y[i] + (q - x0) * Y[i + 1]) / (x1 - x0);
+    const bool tie = i > 0 && q - X[i - 1] <= q - x0;
+    out[m] = (std::isnan(r) || tie) ? t.log_inside(q) : r;
+  }
+}
+
+// The work arrays of `integral` on the calling thread, kept from call to
+// call: fresh ones for every term would be fresh pages whenever the allocator
+// has handed the last ones back to the system, and faulting them in can cost
+// as much as the integral itself. Every entry is written before it is read.
+// Arrays above 16 MB are released at the end of the call.
+inline std::vector<double> &work() {
+  thread_local std::vector<double> w;
+  return w;
 }
 
 // Integral of sigma v f over velocity from v_ij up to the highest velocity
@@ -47,23 +85,28 @@ inline double integral(const LogLog &sigma, const LogLog &f, const double &v_ij)
   const Index n = std::max(sigma.s.size(), f.s.size());
   const double v_max = std::min(sigma.s.last(), f.s.last());
   if (v_ij > v_max) return 0.0;
-  const Eigen::VectorXd v = ovinta::detail::evenly_spaced(n, v_ij, v_max);
+  std::vector<double> &w = work();
+  w.resize(6 * static_cast<std::size_t>(n));
+  double *const v = w.data(), *const log10_v = v + n, *const log10_sigma = log10_v + n,
+                *const log10_f = log10_sigma + n, *const y = log10_f + n, *const f_v = y + n;
+  ovinta::detail::evenly_spaced_into(n, v_ij, v_max, v);
   // In passes, each a tight loop: the logarithms of the velocities, the
   // logarithms of both quantities there (a velocity outside a table gets
-  // -inf, whose power of 10 is the 0 that stands for no data), then the
-  // integrand. The grid ascends, so both tables are read by a walk along
-  // their samples (each bracket is the one a search of the whole table
-  // finds). Every number is the one a single loop over the velocities gives;
-  // the passes only let the processor overlap the work of neighbouring
-  // velocities.
-  Eigen::VectorXd log10_v(n), log10_sigma(n), log10_f(n);
-  for (Index m = 0; m < n; ++m) log10_v(m) = std::log10(v(m));
-  log10_values(sigma, log10_v, log10_sigma);
-  log10_values(f, log10_v, log10_f);
-  Eigen::VectorXd y(n);
-  for (Index m = 0; m < n; ++m)
-    y(m) = (std::pow(10.0, log10_sigma(m)) * v(m)) * std::pow(10.0, log10_f(m));
-  return math::trapezoid::F(y, v);
+  // -inf, whose power of 10 is the 0 that stands for no data), their powers
+  // of 10, then the integrand. The grid ascends, so both tables are read by a
+  // walk along their samples (each bracket is the one a search of the whole
+  // table finds). Every number is the one a single loop over the velocities
+  // gives; the passes only let the processor overlap the work of
+  // neighbouring velocities.
+  for (Index m = 0; m < n; ++m) log10_v[m] = std::log10(v[m]);
+  log10_values(sigma, log10_v, n, log10_sigma);
+  log10_values(f, log10_v, n, log10_f);
+  math::exp10_detail::exp10_into(log10_sigma, n, y);
+  math::exp10_detail::exp10_into(log10_f, n, f_v);
+  for (Index m = 0; m < n; ++m) y[m] = (y[m] * v[m]) * f_v[m];
+  const double I = math::trapezoid::F_n(y, v, n);
+  if (w.size() > (std::size_t(1) << 21)) std::vector<double>().swap(w);
+  return I;
 }
 
 inline double rate(const double &I, const double &N_e) { return I * (N_e * km); }

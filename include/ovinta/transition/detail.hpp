@@ -134,6 +134,7 @@ struct LogLog {
   Samples s;
   Eigen::VectorXd lx, ly;
   bool sorted = true;  // logarithms ascending: the bracket is found by bisection
+  bool strict = true;  // logarithms strictly ascending (no repeat, no NaN)
 
   LogLog() = default;
   explicit LogLog(const Table &t) : s(t), lx(s.size()), ly(s.size()) {
@@ -142,6 +143,7 @@ struct LogLog {
       ly(m) = std::log10(s.y(m));
     }
     sorted = math::interp1d_detail::ascending(lx.size(), math::interp1d_detail::Entries{lx.data()});
+    for (Index m = 0; strict && m + 1 < lx.size(); ++m) strict = lx(m) < lx(m + 1);
   }
 
   bool empty() const { return s.empty(); }
