@@ -92,3 +92,16 @@ def test_array_lengths_across_blocks(kernels, n):
     x[::7] = -math.inf  # outside a table: 0
     assert kernels.exp10_into(x).tobytes() == kernels.exp10(x).tobytes()
     assert kernels.exp10_into(x).tolist() == [c_pow(v) for v in x]
+
+
+def test_generated_table_is_what_the_generator_writes():
+    import subprocess
+    import sys
+
+    from conftest import ROOT
+
+    generator = ROOT / "tools" / "generate_exp10_table.py"
+    if not generator.is_file():
+        pytest.skip("needs the source tree (tools/)")
+    result = subprocess.run([sys.executable, str(generator), "--check"], capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
