@@ -1,17 +1,17 @@
 #pragma once
 // The power of ten of a double, the same double std::pow(10.0, x) returns,
-// at about a third of its cost over an array.
+// at about 60 % of its cost over an array.
 //
-// A table-driven evaluation gives 10^x to within 0.003 units in the last
+// A table-driven evaluation gives 10^x to within 0.004 units in the last
 // place before its final rounding, and the rounding error of that last step
 // tells how far the value lies from the midpoint between two neighbouring
-// doubles. Away from every midpoint (by more than 0.05 units) the rounded
-// value is the correctly rounded 10^x, which is also what std::pow returns:
-// its error (about 0.52 units in glibc) can only tell where the exact value
-// lies within that band. About one argument in ten lies in the band, lands
-// at or beyond a power of two (where the spacing of doubles changes), or lies outside
-// |x| <= 307 (results that overflow or are subnormal, infinities, NaN):
-// std::pow decides those. The result depends only on the argument.
+// doubles. Farther than 0.05 units from every midpoint, the rounded value is
+// the correctly rounded 10^x, and so is what std::pow returns: its error (at
+// most about 0.52 units in glibc) can only make it round the other way inside
+// that band. About one argument in ten lies in the band, reaches a power of
+// two (where the spacing of doubles changes) or lies outside |x| <= 307
+// (results that overflow or are subnormal, infinities, NaN): std::pow
+// decides those. The result depends only on the argument.
 //
 // 10^x = 2^e 2^(j / N) 10^r, N = 512, with k = e N + j the integer nearest to
 // x N log2(10), so that |r| <= log10(2) / (2 N) (|r ln 10| < 0.00068):
@@ -20,7 +20,7 @@
 // - 10^r - 1 = q by its series to r^5 (truncation below 2^-70);
 // - 2^(j / N) = Th + Tl from the generated table, and 2^(j / N) 10^r is taken
 //   as Th + t with t = Th q + Tl. The roundings of the series and of t stay
-//   below 2^-63 relative each; the sum Th + t is the final rounding. Where
+//   below 2^-62 relative each; the sum Th + t is the final rounding. Where
 //   it lies between 1 and 2 it rounds t to a multiple of 2^-52, and the rest
 //   of t tells the distance to the midpoint; a sum at 1, at 2 or beyond
 //   (near the ends of the table) is left to std::pow as well.
