@@ -168,18 +168,25 @@ def run_ovinta(m, dt, clock):
         rr = tr.radiative_recombination.R_XZK(local, T_X, I_Z, g, E)
     with clock("three-body recombination"):
         tb = tr.three_body_recombination.R_XZK(ci, T_X, I_Z, g, E)
-    few = [0, X // 2, X - 1]
-    out.update(A=A[0], pe=[pe[x] for x in few], ce=[[r.copy() for r in ce[x]] for x in few],
-               cd=[[r.copy() for r in cd[x]] for x in few],
-               pi=[pi[x] for x in few], ci=ci, rr=rr, tb=tb)
-    with clock("sums"):
-        R_ij, R_ji, R_ik, R_ki = sums(X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X)
+    R_ij, R_ji, R_ik, R_ki = keep_and_sum(out, clock, X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X)
     del pe, ce, cd, A
     with clock("NLTE step"):
         n = pop.balance_equation.n_t_plus_Delta_t_XZK(x_X, m["n_XZK"], R_ij, R_ji, R_ik, R_ki, dt)
     out["n"] = n
     out["rates"] = (R_ij[::97], R_ji[::97], R_ik[::97], R_ki[::97])
     return out
+
+
+def keep_and_sum(out, clock, X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X):
+    """Keeps the rates for the agreement lines (the matrices at the first,
+    middle and last point, copied before the sums add into them), then times
+    the sums."""
+    few = [0, X // 2, X - 1]
+    out.update(A=A[0], pe=[pe[x] for x in few], ce=[[r.copy() for r in ce[x]] for x in few],
+               cd=[[r.copy() for r in cd[x]] for x in few],
+               pi=[pi[x] for x in few], ci=ci, rr=rr, tb=tb)
+    with clock("sums"):
+        return sums(X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X)
 
 
 def sums(X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X):
@@ -480,12 +487,7 @@ def run_numpy(m, dt, clock, ions):
             rr.append(np_recombination(local, T_X[x], m["I_Z"], m["g_ZK"], m["E_ZK"]))
     with clock("three-body recombination"):
         tb = [np_recombination(ci[x], T_X[x], m["I_Z"], m["g_ZK"], m["E_ZK"]) for x in range(X)]
-    few = [0, X // 2, X - 1]
-    out.update(A=A[0], pe=[pe[x] for x in few], ce=[[r.copy() for r in ce[x]] for x in few],
-               cd=[[r.copy() for r in cd[x]] for x in few],
-               pi=[pi[x] for x in few], ci=ci, rr=rr, tb=tb)
-    with clock("sums"):
-        R_ij, R_ji, R_ik, R_ki = sums(X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X)
+    R_ij, R_ji, R_ik, R_ki = keep_and_sum(out, clock, X, Z, pe, ce, A, cd, pi, ci, rr, tb, N_e_X)
     del pe, ce, cd, A
     with clock("NLTE step"):
         n = [np_step(m["n_XZK"][x], R_ij[x], R_ji[x], R_ik[x], R_ki[x], dt) for x in range(X)]
