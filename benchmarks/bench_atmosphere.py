@@ -211,6 +211,13 @@ def np_line(lx, ly, j, lq):
 
 
 def sorted_table(t):
+    """The rows in ascending abscissa as the library reads a table: kept when
+    ascending, reversed when the abscissae never rise, else stably sorted."""
+    step = np.diff(t[0])
+    if np.all(step >= 0.0):
+        return t[0], t[1]
+    if np.all(step <= 0.0):
+        return t[0][::-1], t[1][::-1]
     order = np.argsort(t[0], kind="stable")
     return t[0][order], t[1][order]
 

@@ -135,13 +135,24 @@ def np_loglog(lx, ly, lq, outside):
     return out
 
 
+def as_written(t):
+    """Columns in ascending abscissa as the library reads a table: kept when
+    ascending, reversed when the abscissae never rise, else stably sorted."""
+    step = np.diff(t[0])
+    if np.all(step >= 0.0):
+        return t
+    if np.all(step <= 0.0):
+        return t[:, ::-1]
+    return t[:, np.argsort(t[0], kind="stable")]
+
+
 def np_photoionization_R_K(sigma_vs_nu_K, F, tau):
     """The exact integral of the two log-log interpolants: between the merged
     breakpoints of table and spectrum the integrand times nu, h, is a power
     law of nu, and the integral over [a, b] is ln(b / a) (h(b) - h(a)) /
     ln(h(b) / h(a)) (its series where the ratio is near 1); an interval with a
     zero end contributes 0."""
-    F = F[:, np.argsort(F[0], kind="stable")]
+    F = as_written(F)
     nu_F = (C_NM / F[0])[::-1]
     with np.errstate(divide="ignore", invalid="ignore"):
         l_nu_F, l_F = np.log(nu_F), np.log(F[1])[::-1]
@@ -151,7 +162,7 @@ def np_photoionization_R_K(sigma_vs_nu_K, F, tau):
     for i, t in enumerate(sigma_vs_nu_K):
         if t.shape[1] < 2:
             continue
-        x, y = t[:, np.argsort(t[0], kind="stable")]
+        x, y = as_written(t)
         lo, hi = max(x[0], nu_F[0]), min(x[-1], nu_F[-1])
         if not lo < hi:
             continue

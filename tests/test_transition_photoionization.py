@@ -213,57 +213,129 @@ def test_extra_columns_on_the_log_log_lines_change_nothing():
 
 # ---------------------------------------------------------------- shipped data
 
-def closed_form_rate(sigma_vs_nu, F_lambda_vs_lambda):
-    """The closed form in plain numpy: both tables sorted (stably), the
-    breakpoints of both merged inside the common range; on each interval
-    [nu1, nu2] the integrand y = C sigma F_nu / nu is the power law
-    y1 (nu / nu1)^p, with integral (y2 nu2 - y1 nu1) / (p + 1)."""
-    x, s = sigma_vs_nu[:, np.argsort(sigma_vs_nu[0], kind="stable")]
-    lam, F = F_lambda_vs_lambda[:, np.argsort(F_lambda_vs_lambda[0], kind="stable")]
+def as_written(table):
+    """The columns in ascending order of the abscissa, as the table is written:
+    kept when they ascend, reversed when they never rise (a repeated abscissa
+    then marks a jump from the value above it to the value below it), and
+    otherwise stably sorted."""
+    step = np.diff(table[0])
+    if np.all(step >= 0.0):
+        return table
+    if np.all(step <= 0.0):
+        return table[:, ::-1]
+    return table[:, np.argsort(table[0], kind="stable")]
+
+
+def exact_rate(sigma_vs_nu, F_lambda_vs_lambda):
+    """The exact integral in plain numpy. The breakpoints of both tables are
+    merged inside the common range; each interval [a, b] lies between two
+    neighbouring columns of either table (the last at or below its middle,
+    and the next), where sigma ~ nu^p_s and F_lambda ~ lambda^p_F. Then
+    h(nu) = C c sigma(nu) F_lambda(c / nu) / nu^2, the integrand times nu, is
+    h(a) (nu / a)^q with q = p_s - p_F - 2, and the integral over [a, b] of
+    h / nu is h(a) (e^(q t) - 1) / q, t = ln(b / a). An interval with a zero
+    at one end of either table contributes 0."""
+    x, s = as_written(sigma_vs_nu)
+    lam, F = as_written(F_lambda_vs_lambda)
+    if x.size < 2:
+        return 0.0
     lo, hi = max(x[0], c / lam[-1]), min(x[-1], c / lam[0])
     if not lo < hi:
         return 0.0
     nodes = np.unique(np.concatenate([x, c / lam, [lo, hi]]))
     nodes = nodes[(nodes >= lo) & (nodes <= hi)]
-    nu1, nu2 = nodes[:-1], nodes[1:]
-    mid = np.sqrt(nu1 * nu2)
-    # Each interval lies between two neighbouring columns of either table:
-    # the last at or below its middle and the next one.
+    a, b = nodes[:-1], nodes[1:]
+    mid = np.sqrt(a * b)
     i = np.searchsorted(x, mid, side="right") - 1
     m = np.searchsorted(lam, c / mid, side="right") - 1
-    total = 0.0
-    for j in range(nu1.size):
-        xa, xb, sa, sb = x[i[j]], x[i[j] + 1], s[i[j]], s[i[j] + 1]
-        la, lb, Fa, Fb = lam[m[j]], lam[m[j] + 1], F[m[j]], F[m[j] + 1]
-        if 0.0 in (sa, sb, Fa, Fb):
-            continue
-        p_s = np.log(sb / sa) / np.log(xb / xa)
-        p_F = np.log(Fb / Fa) / np.log(lb / la)
-
-        def y(nu):
-            return C * sa * (nu / xa) ** p_s * (c / nu**2) * Fa * (c / nu / la) ** p_F / nu
-
-        y1, y2 = y(nu1[j]), y(nu2[j])
-        t = np.log(nu2[j] / nu1[j])
-        p = np.log(y2 / y1) / t
-        z = (p + 1.0) * t
-        if abs(z) < 1e-4:
-            total += y1 * nu1[j] * t * (1.0 + z / 2.0 + z * z / 6.0)
-        else:
-            total += (y2 * nu2[j] - y1 * nu1[j]) / (p + 1.0)
-    return total
+    s0, s1, x0, x1 = s[i], s[i + 1], x[i], x[i + 1]
+    F0, F1, l0, l1 = F[m], F[m + 1], lam[m], lam[m + 1]
+    live = (s0 > 0.0) & (s1 > 0.0) & (F0 > 0.0) & (F1 > 0.0)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        p_s = np.log(s1 / s0) / np.log(x1 / x0)
+        p_F = np.log(F1 / F0) / np.log(l1 / l0)
+        q = p_s - p_F - 2.0
+        t = np.log(b / a)
+        h_a = C * c * s0 * (a / x0) ** p_s * F0 * (c / a / l0) ** p_F / a**2
+        piece = h_a * np.where(q * t == 0.0, t, np.expm1(q * t) / np.where(q == 0.0, 1.0, q))
+    return float(np.sum(np.where(live, piece, 0.0)))
 
 
-@pytest.mark.parametrize("ion, term", [("o_i", 0), ("o_i", 2), ("c_i", 0), ("c_i", 87), ("mg_ii", 0), ("fe_i", 5)])
+def test_the_exact_integral_of_a_descending_table_with_a_gap():
+    # As C I writes its cross sections: from high to low frequency, a jump to
+    # 0 at 5e15 and back at 4e15 (each frequency written twice), so that no
+    # cross section lies between them. Against F_nu = a / c the rate is
+    # C a / c times the integral of sigma / nu over 2e15 .. 8e15 less the gap.
+    nu = np.array([8.0, 6.0, 5.0, 5.0, 4.0, 4.0, 3.0, 2.0]) * 1e15
+    s = np.array([1.0, 2.0, 3.0, 0.0, 0.0, 6.0, 5.0, 7.0]) * 1e-18
+    a = 1e4
+    expected = C * a / c * sum(power_law_pieces(*p) for p in [
+        (2e15, 3e15, 7e-18, 5e-18), (3e15, 4e15, 5e-18, 6e-18),
+        (5e15, 6e15, 3e-18, 2e-18), (6e15, 8e15, 2e-18, 1e-18)])
+    spectrum = flat_in_frequency(a)
+    written = np.vstack([nu, s])
+    assert pi.R_ik(written, spectrum, 0.0) == pytest.approx(expected, rel=1e-12, abs=0.0)
+    assert exact_rate(written, spectrum) == pytest.approx(expected, rel=1e-12, abs=0.0)
+    # Sorted stably instead, the columns at 5e15 and at 4e15 would swap: the
+    # gap would fill with 6e-18 down to 3e-18 and the intervals beside it
+    # would hold nothing, a rate 22 % short.
+    stable = C * a / c * sum(power_law_pieces(*p) for p in [
+        (2e15, 3e15, 7e-18, 5e-18), (4e15, 5e15, 6e-18, 3e-18), (6e15, 8e15, 2e-18, 1e-18)])
+    assert stable < 0.8 * expected
+    assert pi.R_ik(written[:, np.argsort(nu, kind="stable")], spectrum, 0.0) == pytest.approx(stable, rel=1e-12)
+
+
+SHIPPED_SPECTRA = ["sun_travin", "hd_85512_muscles", "kelt_9_marlune"]
+IONS_WITH_TABLES = ["c_i", "c_ii", "n_i", "o_i", "mg_i", "mg_ii", "fe_i"]
+
+
+@pytest.mark.parametrize("ion", IONS_WITH_TABLES)
+@pytest.mark.parametrize("star", SHIPPED_SPECTRA)
+def test_every_shipped_table_under_shipped_spectra_equals_the_exact_integral(ion, star):
+    # Every cross-section table of the ion, read as written: C and Mg tables
+    # run from high to low frequency and mark jumps and gaps by repeated
+    # frequencies, a few C tables rise once. The spectrum of HD 85512 repeats
+    # a wavelength, steps back once and holds a zero; that of KELT-9 reaches
+    # 1029 nm, past the thresholds of the excited terms.
+    sigma_K = shipped("element", ion).sigma_vs_nu_K()
+    spectrum = shipped("spectrum", star).F_lambda_vs_lambda()
+    R_K = pi.R_K(sigma_K, spectrum, 0.0)
+    expected = np.array([exact_rate(t, spectrum) for t in sigma_K])
+    assert np.count_nonzero(expected) > 0
+    np.testing.assert_allclose(R_K, expected, rtol=1e-9, atol=0.0)
+
+
+@pytest.mark.parametrize("ion, term", [("o_i", 0), ("o_i", 2), ("c_i", 0), ("c_i", 87), ("c_i", 141),
+                                       ("mg_ii", 0), ("fe_i", 5)])
 @pytest.mark.parametrize("star", ["sun_travin", "hd_85512_muscles"])
-def test_shipped_tables_under_shipped_spectra_equal_the_closed_form(ion, term, star):
-    # C I tables descend and hold zeros at repeated frequencies; the spectrum of
-    # HD 85512 repeats wavelengths, steps back and holds a zero.
+def test_shipped_tables_under_shipped_spectra_against_quadrature(ion, term, star):
+    # The same integrals by adaptive quadrature of the two log-log
+    # interpolants between the merged breakpoints, in ln nu.
     sigma = shipped("element", ion).sigma_vs_nu_K()[term]
     spectrum = shipped("spectrum", star).F_lambda_vs_lambda()
-    expected = closed_form_rate(sigma, spectrum)
-    assert expected > 0.0
-    assert pi.R_ik(sigma, spectrum, 0.0) == pytest.approx(expected, rel=1e-9, abs=0.0)
+    x, s = as_written(sigma)
+    lam, F = as_written(spectrum)
+    lo, hi = max(x[0], c / lam[-1]), min(x[-1], c / lam[0])
+    nodes = np.unique(np.concatenate([x, c / lam, [lo, hi]]))
+    nodes = nodes[(nodes >= lo) & (nodes <= hi)]
+
+    total = 0.0
+    for a, b in zip(nodes[:-1], nodes[1:]):
+        mid = np.sqrt(a * b)
+        j = np.searchsorted(x, mid, side="right") - 1
+        m = np.searchsorted(lam, c / mid, side="right") - 1
+        if 0.0 in (s[j], s[j + 1], F[m], F[m + 1]):
+            continue
+        p_s = np.log(s[j + 1] / s[j]) / np.log(x[j + 1] / x[j])
+        p_F = np.log(F[m + 1] / F[m]) / np.log(lam[m + 1] / lam[m])
+
+        def h(u):
+            nu = np.exp(u)
+            return C * s[j] * (nu / x[j]) ** p_s * (c / nu**2) * F[m] * (c / nu / lam[m]) ** p_F
+
+        total += integrate.quad(h, np.log(a), np.log(b), epsabs=0.0, epsrel=1e-12)[0]
+    assert total > 0.0
+    assert pi.R_ik(sigma, spectrum, 0.0) == pytest.approx(total, rel=1e-9, abs=0.0)
 
 
 # ---------------------------------------------------------------- edge cases

@@ -1,8 +1,8 @@
 #pragma once
 // Building blocks shared by the transition rates: argument checks that name
-// list entries, tables brought into ascending order, log-log interpolation of
-// tables whose logarithms are taken once per call, and the loops of the term,
-// element and point forms.
+// list entries, tables brought into ascending order as they are written,
+// log-log interpolation of tables whose logarithms are taken once per call,
+// and the loops of the term, element and point forms.
 
 #include <algorithm>
 #include <cmath>
@@ -83,25 +83,37 @@ inline void non_empty_table(const char *function, const Name &argument, const Ta
 // ---------------------------------------------------------------- tables
 
 // The two rows of a bivariate table as samples in ascending order of the
-// abscissa. A table that already ascends (equal neighbours allowed) is copied
-// as it is; otherwise its columns are sorted by a stable sort, so that columns
-// of equal abscissa keep their order. NaN abscissae go last.
+// abscissa, read in the order the table is written:
+// - a table that already ascends (equal neighbours allowed) is copied as it
+//   is;
+// - a table whose abscissae never rise (equal neighbours allowed) is
+//   reversed, so that it reads from its last column to its first; where it
+//   repeats an abscissa to mark a jump, the value that the written table
+//   holds on either side of the jump stays on that side;
+// - any other table is sorted by a stable sort, so that columns of equal
+//   abscissa keep their written order; NaN abscissae go last.
 struct Samples {
   Eigen::VectorXd x, y;
 
   Samples() = default;
   explicit Samples(const Table &t) : x(t.cols()), y(t.cols()) {
     const Index n = t.cols();
-    bool ascending = true;
-    for (Index m = 0; m + 1 < n; ++m)
-      if (t(0, m + 1) < t(0, m)) {
-        ascending = false;
-        break;
-      }
+    bool ascending = true, never_rising = true;
+    for (Index m = 0; m + 1 < n && (ascending || never_rising); ++m) {
+      if (t(0, m + 1) < t(0, m)) ascending = false;
+      if (!(t(0, m + 1) <= t(0, m))) never_rising = false;  // NaN included
+    }
     if (ascending) {
       for (Index m = 0; m < n; ++m) {
         x(m) = t(0, m);
         y(m) = t(1, m);
+      }
+      return;
+    }
+    if (never_rising) {
+      for (Index m = 0; m < n; ++m) {
+        x(m) = t(0, n - 1 - m);
+        y(m) = t(1, n - 1 - m);
       }
       return;
     }

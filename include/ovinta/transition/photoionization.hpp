@@ -5,9 +5,12 @@
 // cover, with F_nu = (c / nu^2) F_lambda.
 //
 // Both tables are read log-log: the cross section as a power law of the
-// frequency between neighbouring columns (a table in descending order is
-// sorted first), the spectrum as a power law of the wavelength between
-// neighbouring columns, which is a power law of the frequency too. Between
+// frequency between neighbouring columns, the spectrum as a power law of the
+// wavelength between neighbouring columns, which is a power law of the
+// frequency too. Each table is first brought into ascending order as it is
+// written (detail::Samples): a table whose abscissae never rise, as the
+// carbon and magnesium cross sections run, is reversed, so that a frequency
+// written twice to mark a jump keeps the value above the jump above it. Between
 // neighbouring breakpoints of the two tables the integrand is therefore a
 // power law of the frequency, and the integral is exact: one merged walk over
 // both tables, interval by interval.
@@ -79,7 +82,7 @@ inline double power_law_piece(double t, double La, double Lb, double ha, double 
 }
 
 // The spectrum of one call, prepared once: its columns in ascending order of
-// frequency (the wavelength order reversed, after sorting), with the natural
+// frequency (the ascending wavelength order reversed), with the natural
 // logarithms of frequency and irradiance and the slope of the one against the
 // other between neighbouring columns, and the range of its frequencies.
 struct Spectrum {
