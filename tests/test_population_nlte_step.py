@@ -186,3 +186,133 @@ def test_stiff_chains_against_exact_arithmetic(seed):
         for j in rng.choice(len(S), 2, replace=False):
             column = exact_solve(A, [Fraction(int(i == j)) for i in range(len(S))])
             np.testing.assert_allclose(P[:, j], [float(v) for v in column], rtol=1e-12, atol=0)
+
+
+# ---------------------------------------------------------------- the ends of the double range
+
+
+def exact_limit(S, p, T=Fraction(10) ** 700):
+    """(I - Q T)^-1 p in rational arithmetic for a step T so long that it is
+    the steady state (the limit of long steps, which for terms that never
+    leave keeps what flows into them) to far below round-off."""
+    N = len(S)
+    rates = [[Fraction(float(S[j][i])) if i != j else Fraction(0) for j in range(N)] for i in range(N)]
+    A = [[(1 + T * sum(rates[k][j] for k in range(N))) if i == j else -T * rates[i][j] for j in range(N)]
+         for i in range(N)]
+    return np.array([float(v) for v in exact_solve(A, [Fraction(v) for v in p])])
+
+
+def one_stage(S):
+    """The rates of S (S[a, b] from a to b) as one stage: upward above the
+    diagonal, downward below it."""
+    return [np.triu(S, 1)], [np.tril(S, -1)], [], []
+
+
+def moderate_rates(rng, N):
+    """A rate matrix over six decades, every term reachable from every other."""
+    S = 10.0 ** rng.uniform(-3.0, 3.0, (N, N)) * (rng.uniform(size=(N, N)) > 0.4)
+    S[np.arange(N), (np.arange(N) + 1) % N] = 10.0 ** rng.uniform(-3.0, 3.0, N)  # a cycle through all
+    np.fill_diagonal(S, 0.0)
+    return S
+
+
+@pytest.mark.parametrize("scale", [1e200, 1e250, 1e260, 1e280, 1e290, 1e300])
+@pytest.mark.parametrize("Delta_t", [1e100, 1e300, BIGGEST])
+def test_steps_whose_products_leave_the_double_range_are_the_steady_state(scale, Delta_t):
+    # Delta_t times the rates, up to 1e300 times 1.8e308, at the largest
+    # double or far beyond it: the step is the steady state, the same as a
+    # step of 1e30 s on the unscaled rates, to round-off, in every column of
+    # P and in the populations of any start (populations over 200 decades).
+    rng = np.random.default_rng(int(np.log10(scale)))
+    N = 6
+    S = moderate_rates(rng, N)
+    p = rng_populations(rng, N)
+    steady = exact_limit(S, p)
+    moderate = np.concatenate(be.n_t_plus_Delta_t_ZK([p], *one_stage(S), 1e30))
+    np.testing.assert_allclose(moderate, steady, rtol=1e-13, atol=0)
+    x = np.concatenate(be.n_t_plus_Delta_t_ZK([p], *one_stage(S * scale), Delta_t))
+    assert np.isfinite(x).all() and (x >= 0).all()
+    np.testing.assert_allclose(x, steady, rtol=1e-13, atol=0)
+    assert x.sum() == pytest.approx(p.sum(), rel=1e-14, abs=0)
+    P = be.P_KK(be.Q_KK(S * scale), Delta_t)
+    assert np.isfinite(P).all() and (P >= 0).all()
+    np.testing.assert_allclose(P.sum(axis=0), 1.0, rtol=0, atol=1e-14)
+    unit = exact_limit(S, np.eye(N)[0])  # every column of P is the same steady state
+    np.testing.assert_allclose(P, np.repeat(unit[:, None], N, axis=1), rtol=1e-13, atol=0)
+    np.testing.assert_allclose(P, be.P_KK(be.Q_KK(S), 1e30), rtol=1e-13, atol=0)
+
+
+def test_a_long_step_keeps_what_flows_into_terms_that_never_leave():
+    # Terms 1 and 2 only receive, from term 0 in the ratio 1 : 2; term 3 has
+    # no rate at all and keeps its tiny population to the last bit. Rates of
+    # 1e300 over a step of the largest double, and the same at 1 s.
+    S = np.zeros((4, 4))
+    S[0, 1], S[0, 2] = 1e300, 2e300
+    p = np.array([0.75, 0.125, 0.125, 1e-250])
+    expected = [0.0, 0.125 + 0.25, 0.125 + 0.5, 1e-250]
+    for Delta_t in (1.0, 1e300, BIGGEST):
+        x = np.concatenate(be.n_t_plus_Delta_t_ZK([p], *one_stage(S), Delta_t))
+        np.testing.assert_allclose(x, expected, rtol=2e-16, atol=1e-300)
+        assert x[3] == 1e-250
+        P = be.P_KK(be.Q_KK(S), Delta_t)
+        np.testing.assert_allclose(P[:, 0], [0.0, 1 / 3, 2 / 3, 0.0], rtol=2e-16, atol=1e-300)
+        np.testing.assert_array_equal(P[:, 1:], np.eye(4)[:, 1:])
+
+
+@pytest.mark.parametrize("form", ["P_KK", "n_t_plus_Delta_t_ZK", "n_t_plus_Delta_t_XZK"])
+def test_worked_examples_at_the_ends_of_the_range(form):
+    # Two terms, 1e300 s-1 up and 2e300 s-1 down, over 1e300 s: the steady
+    # state (2/3, 1/3). A term whose two rates of 1e308 s-1 add up past the
+    # largest double: over 1 s it empties into the two terms it feeds, half
+    # each; over 1e-300 s it keeps 1 / (1 + 2e8) (exact rational arithmetic).
+    def step(S, p, Delta_t):
+        if form == "P_KK":
+            return be.P_KK(be.Q_KK(S), Delta_t) @ p
+        if form == "n_t_plus_Delta_t_ZK":
+            return np.concatenate(be.n_t_plus_Delta_t_ZK([p], *one_stage(S), Delta_t))
+        out = be.n_t_plus_Delta_t_XZK(np.zeros(2), [[p]] * 2, *[[r] * 2 for r in one_stage(S)], Delta_t)
+        np.testing.assert_array_equal(out[0][0], out[1][0])
+        return out[0][0]
+
+    two = np.array([[0.0, 1e300], [2e300, 0.0]])
+    np.testing.assert_allclose(step(two, np.array([1.0, 0.0]), 1e300), [2 / 3, 1 / 3], rtol=2e-16, atol=0)
+    np.testing.assert_allclose(step(two, np.array([0.0, 1.0]), BIGGEST), [2 / 3, 1 / 3], rtol=2e-16, atol=0)
+
+    wide = np.zeros((3, 3))
+    wide[0, 1] = wide[0, 2] = 1e308
+    start = np.array([1.0, 0.0, 0.0])
+    x = step(wide, start, 1.0)
+    assert np.isfinite(x).all() and x.sum() == pytest.approx(1.0, rel=2e-16, abs=0)
+    np.testing.assert_allclose(x, [0.0, 0.5, 0.5], rtol=2e-16, atol=1e-300)
+    for Delta_t in (1e-300, 1e-305, 5e-324):
+        A = exact_step_matrix(wide, Delta_t)
+        expected = [float(v) for v in exact_solve(A, [Fraction(1), Fraction(0), Fraction(0)])]
+        np.testing.assert_allclose(step(wide, start, Delta_t), expected, rtol=1e-15, atol=0)
+
+
+def test_finite_rates_that_add_up_past_the_largest_double():
+    # Stiff rates, some of them near the largest double so that the totals
+    # out of several terms overflow, against exact rational arithmetic, over
+    # steps short enough to be exact and long enough to be the steady state.
+    rng = np.random.default_rng(29)
+    N = 7
+    S = 10.0 ** rng.uniform(280.0, 308.0, (N, N)) * (rng.uniform(size=(N, N)) > 0.3)
+    S[0, 1:] = 1.7e308
+    np.fill_diagonal(S, 0.0)
+    with np.errstate(over="ignore"):
+        assert np.isinf(S.sum(axis=1)).sum() >= 1
+    p = rng_populations(rng, N)
+    Q = be.Q_KK(S)
+    for Delta_t in (1e-310, 1e-300, 1e-290, 1.0, BIGGEST):
+        A = exact_step_matrix(S, Delta_t)
+        x = np.concatenate(be.n_t_plus_Delta_t_ZK([p], *one_stage(S), Delta_t))
+        P = be.P_KK(Q, Delta_t)
+        assert np.isfinite(x).all() and np.isfinite(P).all()
+        np.testing.assert_allclose(P.sum(axis=0), 1.0, rtol=0, atol=1e-14)
+        assert x.sum() == pytest.approx(p.sum(), rel=1e-14, abs=0)
+        if Delta_t < BIGGEST / 1e308:  # inside the double range: the step itself
+            expected = np.array([float(v) for v in exact_solve(A, [Fraction(v) for v in p])])
+        else:  # beyond it: the steady state
+            expected = exact_limit(S, p)
+        np.testing.assert_allclose(x, expected, rtol=1e-13, atol=0, err_msg=f"Delta_t={Delta_t}")
+        np.testing.assert_allclose(P @ p, expected, rtol=1e-12, atol=0, err_msg=f"Delta_t={Delta_t}")

@@ -222,6 +222,16 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 // Column sums far below the rates are what a long step is: the last pivot
 // is a column sum alone, and the result is the steady state.
 //
+// Two ends of the range of a double (set_up_step):
+// - finite rates whose total out of a term exceeds the largest double are
+//   all divided by a power of two 2^shift first (and Delta_t multiplied by
+//   it), so that every total is a finite number;
+// - where Delta_t times the largest total rate out of a term reaches 2^1100,
+//   far beyond the largest double, the step is the steady state: it is taken
+//   with the time step at which that product is just below 2^1100, which
+//   keeps sigma a normal number and the populations precise (see
+//   steady_exponent).
+//
 // The elimination is blocked (right-looking): a panel of `panel_width`
 // columns is eliminated column by column, then the rest of the matrix
 // receives the panel's products at once, in tiles of `tile_width` columns,
@@ -544,18 +554,90 @@ void solve_in_place(const Workspace &w, Columns &&X, Eigen::Index first, int rho
 }
 
 // Largest total rate out of a term: the largest sum of the off-diagonal
-// entries of a column of Q (NaN if one is NaN).
-inline double largest_out_rate(const Eigen::MatrixXd &Q) {
+// entries of a column of Q, each divided by 2^shift (NaN if one is NaN).
+inline double largest_out_rate(const Eigen::MatrixXd &Q, int shift = 0) {
   const Eigen::Index N = Q.rows();
   double largest = 0.0;
   for (Eigen::Index j = 0; j < N; ++j) {
     double out = 0.0;
     for (Eigen::Index i = 0; i < N; ++i)
-      if (i != j) out += Q(i, j);
+      if (i != j) out += shift == 0 ? Q(i, j) : std::ldexp(Q(i, j), -shift);
     if (std::isnan(out)) return out;
     largest = std::max(largest, out);
   }
   return largest;
+}
+
+// Exponent of the power of two by which the rates are divided so that every
+// total rate out of a term is finite: 0 unless a total overflows (out_max is
+// infinite) while every rate is finite. A column of N entries below 2^e sums
+// to below 2^(e + e_N), N < 2^e_N; divided, the sums stay below 2^1000.
+inline int rate_shift(const Eigen::MatrixXd &Q, double out_max) {
+  if (!(out_max > std::numeric_limits<double>::max())) return 0;
+  const Eigen::Index N = Q.rows();
+  double largest = 0.0;
+  for (Eigen::Index j = 0; j < N; ++j)
+    for (Eigen::Index i = 0; i < N; ++i)
+      if (i != j) largest = std::max(largest, std::fabs(Q(i, j)));
+  if (!(largest <= std::numeric_limits<double>::max())) return 0;  // an infinite rate
+  int e = 0, e_N = 0;
+  std::frexp(largest, &e);
+  std::frexp(static_cast<double>(N), &e_N);
+  return std::max(0, e + e_N - 1000);
+}
+
+// Delta_t times the largest total rate out of a term from which a step is
+// the steady state: 2^steady_exponent. Below it the step is taken as it is
+// (every result as the plain elimination gives it); from it on, with the
+// time step at which the product is 2^(steady_exponent - 1) to
+// 2^steady_exponent. The two differ in nothing but populations below
+// 2^-steady_exponent of the total (those a long step empties), while the
+// scaled system keeps sigma a normal number and rho p precise for every
+// population above about 2^(steady_exponent - 2021) of the total.
+constexpr int steady_exponent = 1100;
+
+// True when Delta_t 2^shift times out_max (the rates divided by 2^shift)
+// reaches 2^steady_exponent.
+inline bool steady_beyond(double Delta_t, int shift, double out_max) {
+  if (!(Delta_t > 0.0) || !(out_max > 0.0) || !(out_max <= std::numeric_limits<double>::max()))
+    return false;
+  int e_t = 0, e_q = 0;
+  const double m = std::frexp(Delta_t, &e_t) * std::frexp(out_max, &e_q);
+  return std::ldexp(m, e_t + shift + e_q - steady_exponent) >= 1.0;
+}
+
+// The system of one step in `w`: W = sigma Delta_t times the off-diagonal
+// rates of Q, 0 on the diagonal, column sums c = sigma, and the bound
+// `largest` of the pivots. Q may be w.W itself (every entry is read only to
+// write its own place). With the rates divided by 2^shift and Delta_t
+// multiplied by it, or Delta_t shortened to the steady state, where the
+// double range asks for it (see above); otherwise exactly the plain products.
+inline void set_up_step(Workspace &w, const Eigen::MatrixXd &Q, const double &Delta_t) {
+  const Eigen::Index N = Q.rows();
+  double dt = Delta_t + 0.0;  // -0 taken as 0
+  double out_max = largest_out_rate(Q);
+  const int shift = rate_shift(Q, out_max);
+  if (shift != 0) out_max = largest_out_rate(Q, shift);
+  if (steady_beyond(dt, shift, out_max)) {
+    int e_q = 0;
+    std::frexp(out_max, &e_q);  // out_max < 2^e_q, and e_q > 76 since Delta_t 2^shift < 2^1024
+    dt = std::ldexp(1.0, steady_exponent - e_q);
+  } else {
+    dt = std::ldexp(dt, shift);  // exact, and finite below the steady state
+  }
+  w.sigma_exponent = system_scale(dt, out_max);
+  const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
+  w.largest = sigma + a * out_max;
+  if (&w.W != &Q) w.W.resize(N, N);
+  Eigen::MatrixXd &W = w.W;
+  if (shift == 0) {
+    for (Eigen::Index j = 0; j < N; ++j)
+      for (Eigen::Index i = 0; i < N; ++i) W(i, j) = i == j ? 0.0 : a * Q(i, j);
+  } else {
+    for (Eigen::Index j = 0; j < N; ++j)
+      for (Eigen::Index i = 0; i < N; ++i) W(i, j) = i == j ? 0.0 : a * std::ldexp(Q(i, j), -shift);
+  }
+  w.c = Eigen::VectorXd::Constant(N, sigma);
 }
 
 // P = (I - Q Delta_t)^-1 from the factors: the columns of the identity
@@ -564,15 +646,7 @@ inline Eigen::MatrixXd P_KK(const Eigen::MatrixXd &Q_KK, const double &Delta_t) 
   const Eigen::Index N = Q_KK.rows();
   const Scratch scratch;
   Workspace &w = scratch.w;
-  const double dt = Delta_t + 0.0;  // -0 taken as 0
-  const double out_max = largest_out_rate(Q_KK);
-  w.sigma_exponent = system_scale(dt, out_max);
-  const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
-  w.largest = sigma + a * out_max;
-  w.W.resize(N, N);
-  for (Eigen::Index j = 0; j < N; ++j)
-    for (Eigen::Index i = 0; i < N; ++i) w.W(i, j) = i == j ? 0.0 : a * Q_KK(i, j);
-  w.c = Eigen::VectorXd::Constant(N, sigma);
+  set_up_step(w, Q_KK, Delta_t);
   factorize(w);
   const int rho_exponent = population_scale(w.sigma_exponent, w.largest, 1.0);
   const double rho = std::ldexp(1.0, rho_exponent);
@@ -624,14 +698,7 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
       for (Eigen::Index j = j0; j < j1; ++j)
         for (Eigen::Index i = std::max(i0, j + 1); i < i1; ++i) std::swap(W(i, j), W(j, i));
     }
-  const double dt = Delta_t + 0.0;  // -0 taken as 0
-  const double out_max = largest_out_rate(W);
-  w.sigma_exponent = system_scale(dt, out_max);
-  const double sigma = std::ldexp(1.0, w.sigma_exponent), a = sigma * dt;
-  w.largest = sigma + a * out_max;
-  for (Eigen::Index j = 0; j < N; ++j)
-    for (Eigen::Index i = 0; i < N; ++i) W(i, j) = i == j ? 0.0 : a * W(i, j);
-  w.c = Eigen::VectorXd::Constant(N, sigma);
+  set_up_step(w, W, Delta_t);
   factorize(w);
   const int rho_exponent = population_scale(w.sigma_exponent, w.largest, p.cwiseAbs().sum());
   times_power_of_two(p, rho_exponent);
@@ -668,7 +735,11 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 
 // Transition operator P = (I - Q Delta_t)^-1 of one implicit step of
 // Delta_t s, formed from the subtraction-free elimination of I - Q Delta_t:
-// its entries are non-negative and its columns sum to 1 (to round-off).
+// its entries are non-negative and its columns sum to 1 (to round-off), for
+// any finite rates (also where the rates out of a term add up past the
+// largest double) and any Delta_t up to the largest double; where Delta_t
+// times the rates reaches 2^1100 it is the steady state (see
+// detail::steady_exponent).
 //
 // Q is taken as a rate operator: its off-diagonal entries are the rates, and
 // its diagonal is taken to be minus the sum of the off-diagonal entries of
