@@ -2,22 +2,29 @@
 
 Gas of temperature T and electron density N_e, at a distance from a star with a
 shipped spectrum, starts neutral in its ground term and is stepped in time with
-every transition rate from the library; one last implicit step of 1e30 s gives
-the steady state. Prints the fraction of the element in each stage against time,
-how far the last time was from the steady state, and the steady state next to
-LTE; with matplotlib installed it saves a figure of the populations against time.
+every transition rate from the library; one last implicit step of 1e300 s gives
+the steady state. (A backward-Euler step leaves each relaxation mode at
+1 / (1 + lambda Delta_t) of its start, and in slow gas a step of 1e30 s is not
+enough, tests/test_population_nlte_step.py shows one; the library takes any
+step up to the largest double.) Prints the fraction of the element in each
+stage against time, how far the last time was from the steady state, and the
+steady state next to LTE; with matplotlib installed it saves a figure of the
+populations against time.
 
     python examples/nlte_populations.py                      # oxygen: table and figure
     python examples/nlte_populations.py --element iron --no-figure
     python examples/nlte_populations.py --help               # every option
 
-The figure goes to nlte_populations.png in the working directory (--output
-PATH). The figure committed with the repository is made, on purpose only, by
+The figure goes to nlte_populations_<element>.png in the working directory
+(e.g. nlte_populations_oxygen.png), or to --output PATH, whose folder is
+created if need be. No default run writes nlte_populations.png, so the figure
+committed with the repository stays as it is; it is made, on purpose only, by
 
     python examples/nlte_populations.py --output examples/nlte_populations.png
 """
 
 import argparse
+import os
 import re
 
 import numpy as np
@@ -33,7 +40,10 @@ STAGES = {
     "iron": ["fe_i", "fe_ii", "fe_iii"],
 }
 SPECTRA = sorted(name for name in dir(ovinta.spectrum) if not name.startswith("_"))
-STEADY_STEP = 1e30  # s: one implicit step this long gives the steady state
+# s: one implicit step this long gives the steady state. It must be long
+# against 1 / lambda of the slowest relaxation mode; at least 1e100 s leaves
+# nothing of slow gas, and any step up to the largest double is exact.
+STEADY_STEP = 1e300
 
 # Constants (SI) and the electron mass in eV s2 km-2, so that m v^2 is in eV
 # for v in km s-1, as math.maxwell_boltzmann_distribution takes it.
@@ -198,7 +208,8 @@ def parse(argv=None):
     parser = argparse.ArgumentParser(
         description="NLTE populations of one element in gas irradiated by a star, stepped in time from "
                     "neutral gas to the steady state, next to LTE.",
-        epilog="The committed figure is made, on purpose only, with "
+        epilog="Without --output the figure goes to nlte_populations_ELEMENT.png in the working "
+               "directory. The committed figure is made, on purpose only, with "
                "--output examples/nlte_populations.png.")
     parser.add_argument("--element", choices=sorted(STAGES), default="oxygen", help="default: %(default)s")
     parser.add_argument("--spectrum", choices=SPECTRA, default="sun_travin",
@@ -209,15 +220,37 @@ def parse(argv=None):
                         help="gas temperature in K (default: %(default)g)")
     parser.add_argument("--density", type=float, default=1.0e8, metavar="CM-3",
                         help="electron density in cm-3 (default: %(default)g)")
-    parser.add_argument("--output", default="nlte_populations.png", metavar="PATH",
-                        help="where the figure goes (default: %(default)s in the working directory)")
+    parser.add_argument("--output", metavar="PATH",
+                        help="where the figure goes; its folder is created if need be (default: "
+                             "nlte_populations_ELEMENT.png in the working directory)")
     parser.add_argument("--no-figure", action="store_true", help="print the tables only")
     args = parser.parse_args(argv)
     for name in ("distance", "temperature", "density"):
         value = getattr(args, name)
         if not np.isfinite(value) or value <= 0:
             parser.error(f"--{name} must be a positive number, not {value:g}")
+    if args.output is None:
+        args.output = f"nlte_populations_{args.element}.png"
+    if not args.no_figure:
+        problem = unwritable(args.output)
+        if problem:  # one line, without the usage: the option itself is fine
+            parser.exit(2, f"{parser.prog}: error: --output {args.output}: {problem}\n")
     return args
+
+
+def unwritable(path):
+    """Why a figure cannot be written to path, or None: checked before the
+    run, so that a bad path costs no time; missing folders are made later."""
+    if os.path.isdir(path):
+        return "is a folder, expected a file name"
+    folder = os.path.dirname(os.path.abspath(path))
+    while not os.path.exists(folder):
+        folder = os.path.dirname(folder)
+    if not os.path.isdir(folder):
+        return f"{folder} is a file, not a folder"
+    if not os.access(folder, os.W_OK | os.X_OK):
+        return f"cannot write in {folder}"
+    return None
 
 
 def main(argv=None):
@@ -299,8 +332,16 @@ def plot(args, t, history, fractions, lte, stages, ions):
                  f"{args.distance:g} au\n{spectrum_name(args.spectrum)}", fontsize=9)
     ax.legend(fontsize=8, loc="upper left", bbox_to_anchor=(1.01, 1.0), borderaxespad=0.0)
     fig.tight_layout()
-    fig.savefig(args.output, dpi=110)
-    plt.close(fig)
+    try:
+        folder = os.path.dirname(args.output)
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+        fig.savefig(args.output, dpi=110)
+    except OSError as error:
+        raise SystemExit(f"nlte_populations.py: cannot write the figure to {args.output}: "
+                         f"{error.strerror or error}")
+    finally:
+        plt.close(fig)
     print(f"figure: {args.output}")
 
 

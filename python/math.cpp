@@ -87,8 +87,10 @@ void bind_interp1d_nearest(py::module_ &m) {
 
 void bind_maxwell_boltzmann_distribution(py::module_ &m) {
   m.def("P_v_X", &ovinta::math::maxwell_boltzmann_distribution::P_v_X,
-        "Maxwell-Boltzmann velocity distribution.\n\n:param v_X: Velocities.\n:param T_X: "
-        "Temperatures.\n:param m: Mass.\n:return: Distribution.\n",
+        "Maxwell-Boltzmann velocity distribution.\n\n:param v_X: Velocities in km s-1.\n:param T_X: "
+        "Temperatures in K.\n:param m: Mass in eV s2 km-2 (electron: 5.686e-6).\nAny units do whose "
+        "product m v^2 is in eV; the result is then in the inverse cube\nof the velocity unit.\n"
+        ":return: Distribution per unit volume of velocity space (no 4 pi v^2)\nin km-3 s3.\n",
         py::arg("v_X"), py::arg("T_X"), py::arg("m"));
 }
 

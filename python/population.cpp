@@ -92,9 +92,10 @@ void bind_saha_ionization_equation(py::module_ &m) {
         "weights in 1.\n:param E_ZK: Energies in eV.\n:return: Helper quantities in 1.\n",
         py::arg("T"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("Phi_Z", &se::Phi_Z,
-        "Elements population relations N_z / N_{z + 1}.\n\n:param T: Temperature in K.\n:param I_Z: "
-        "Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies "
-        "in eV.\n:return: Relative elements populations in cm3.\n",
+        "Elements population relations N_z / (N_{z + 1} N_e).\n\n:param T: Temperature in "
+        "K.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param "
+        "E_ZK: Energies in eV.\n:return: Relative elements populations per unit electron density in "
+        "cm3.\n",
         py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("Pi_Z", &se::Pi_Z,
         "Saha equation helper function.\n\n:param T: Temperature in K.\n:param N_e: Electron number "
@@ -114,14 +115,16 @@ void bind_saha_ionization_equation(py::module_ &m) {
         py::arg("T"), py::arg("N_e"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("n_ZK", &se::n_ZK,
         "Calculates LTE electrons population using Saha equation.\n\n:param n_ZK: Per element "
-        "electrons populations in 1.\n:param T: Temperature in K.\n:param N_e: Electron number "
+        "Boltzmann electrons populations in 1.\nEach element's populations add up to 1, as "
+        "population.boltzmann_distribution.n_ZK\ngives them.\n:param T: Temperature in K.\n:param N_e: Electron number "
         "density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights "
         "in 1.\n:param E_ZK: Energies in eV.\n:return: Electrons populations in 1.\n",
         py::arg("n_ZK"), py::arg("T"), py::arg("N_e"), py::arg("I_Z"), py::arg("g_ZK"),
         py::arg("E_ZK"));
   m.def("n_XZK", &se::n_XZK,
         "Calculates LTE electrons population using Saha equation.\n\n:param n_XZK: Per element "
-        "electrons populations in 1.\n:param T_X: Temperature in K.\n:param N_e_X: Electron number "
+        "Boltzmann electrons populations in 1.\nEach element's populations add up to 1, as "
+        "population.boltzmann_distribution.n_XZK\ngives them.\n:param T_X: Temperature in K.\n:param N_e_X: Electron number "
         "density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights "
         "in 1.\n:param E_ZK: Energies in eV.\n:return: Electrons populations in 1.\n",
         py::arg("n_XZK"), py::arg("T_X"), py::arg("N_e_X"), py::arg("I_Z"), py::arg("g_ZK"),

@@ -27,9 +27,9 @@ def need(*stages):
         pytest.skip(f"math, population, transition, spectrum or {', '.join(stages)} not built")
 
 
-def run(args, cwd, timeout=120):
+def run(args, cwd, timeout=120, env=ENV):
     return subprocess.run([sys.executable, EXAMPLE, *args], capture_output=True, text=True, cwd=cwd,
-                          env=ENV, timeout=timeout)
+                          env=env, timeout=timeout)
 
 
 def digest(path):
@@ -41,7 +41,7 @@ def run_example(element, cwd, figure=False):
     need(*STAGES[element])
     done = run(["--element", element] + ([] if figure else ["--no-figure"]), cwd)
     assert done.returncode == 0, done.stderr
-    far = re.search(r"from the steady state \(one step of 1e\+30 s\) by at most (\S+) in a stage fraction, "
+    far = re.search(r"from the steady state \(one step of 1e\+300 s\) by at most (\S+) in a stage fraction, "
                     r"(\S+) in a term population", done.stdout)
     assert far, done.stdout
     steady = done.stdout.split("\nsteady state")[1]
@@ -67,7 +67,7 @@ def test_nlte_populations_of_oxygen_by_default_leave_the_committed_figure_alone(
     # The default element: a steady state between photoionization by the star
     # and recombination, with neutral oxygen far above its LTE share, reached
     # long before the last time of the grid. The figure goes to the working
-    # directory, never over the committed one.
+    # directory under the element's name, never over the committed one.
     before = digest(COMMITTED_FIGURE)
     out, nlte, lte, far = run_example("oxygen", tmp_path, figure=True)
     assert nlte[0] > 1e3 * lte[0]
@@ -76,8 +76,87 @@ def test_nlte_populations_of_oxygen_by_default_leave_the_committed_figure_alone(
     if importlib.util.find_spec("matplotlib") is None:
         assert "matplotlib not installed: no figure" in out
     else:
-        assert "figure: nlte_populations.png" in out
-        assert (tmp_path / "nlte_populations.png").stat().st_size > 0
+        assert "figure: nlte_populations_oxygen.png" in out
+        assert (tmp_path / "nlte_populations_oxygen.png").stat().st_size > 0
+
+
+# A stand-in for matplotlib that draws nothing and writes a few bytes, so that
+# where the figure goes is tested with or without matplotlib installed.
+FAKE_PYPLOT = """
+import os
+
+
+class Anything:
+    def __call__(self, *args, **kwargs):
+        return self
+
+    def __getattr__(self, name):
+        return self
+
+    def __iter__(self):
+        return iter([self])
+
+
+class Figure(Anything):
+    def savefig(self, path, **kwargs):
+        with open(path, "wb") as f:
+            f.write(b"figure")
+
+
+def subplots(*args, **kwargs):
+    return Figure(), Anything()
+
+
+def close(*args):
+    pass
+"""
+
+
+@pytest.fixture
+def fake_matplotlib(tmp_path_factory):
+    root = tmp_path_factory.mktemp("fake_matplotlib")
+    (root / "matplotlib").mkdir()
+    (root / "matplotlib" / "__init__.py").write_text("def use(*args, **kwargs):\n    pass\n")
+    (root / "matplotlib" / "pyplot.py").write_text(FAKE_PYPLOT)
+    return dict(ENV, PYTHONPATH=os.pathsep.join([str(root), ENV["PYTHONPATH"]]))
+
+
+def test_a_default_run_inside_examples_writes_beside_the_committed_figure(tmp_path, fake_matplotlib):
+    # Run where the committed figure lies (a copy of it): the default name
+    # carries the element, so the copy stays as it is.
+    need(*STAGES["hydrogen"])
+    (tmp_path / "nlte_populations.png").write_bytes(b"committed")
+    done = run(["--element", "hydrogen"], tmp_path, env=fake_matplotlib)
+    assert done.returncode == 0, done.stderr
+    assert "figure: nlte_populations_hydrogen.png" in done.stdout
+    assert (tmp_path / "nlte_populations.png").read_bytes() == b"committed"
+    assert (tmp_path / "nlte_populations_hydrogen.png").read_bytes() == b"figure"
+
+
+@pytest.mark.parametrize("output", ["new/figure.png", "new/deeper/figure.png", "figure.png"])
+def test_output_into_a_folder_that_does_not_exist_creates_it(tmp_path, fake_matplotlib, output):
+    need(*STAGES["hydrogen"])
+    done = run(["--element", "hydrogen", "--output", output], tmp_path, env=fake_matplotlib)
+    assert done.returncode == 0, done.stderr
+    assert f"figure: {output}" in done.stdout
+    assert (tmp_path / output).read_bytes() == b"figure"
+
+
+@pytest.mark.parametrize("output, message", [
+    ("a_file/figure.png", "a_file is a file, not a folder"),
+    ("a_file/deeper/figure.png", "a_file is a file, not a folder"),
+    ("a_folder", "is a folder, expected a file name"),
+])
+def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path, output, message):
+    need()
+    (tmp_path / "a_file").write_text("not a folder")
+    (tmp_path / "a_folder").mkdir()
+    done = run(["--element", "hydrogen", "--output", output], tmp_path, timeout=60)
+    assert done.returncode == 2
+    line, = done.stderr.splitlines()
+    assert line.startswith("nlte_populations.py: error: --output ") and line.endswith(message)
+    assert "Traceback" not in done.stderr and done.stdout == ""
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a_file", "a_folder"]
 
 
 @pytest.mark.parametrize("args, message", [
@@ -103,7 +182,7 @@ def test_help_names_every_option(tmp_path):
     assert done.returncode == 0, done.stderr
     text = " ".join(done.stdout.split())  # as wrapped to any terminal width
     for option in ("--element", "--spectrum", "--distance", "--temperature", "--density", "--output",
-                   "--no-figure", "--output examples/nlte_populations.png"):
+                   "--no-figure", "--output examples/nlte_populations.png", "nlte_populations_ELEMENT.png"):
         assert option in text
     assert not list(tmp_path.iterdir())
 

@@ -23,8 +23,11 @@ DOCS = [
      "Cauchy-Lorentz distribution.\n\n:param x_X: x points.\n:param x_0: Center.\n"
      ":param gamma: Scale parameter.\n:return: Distribution.\n"),
     (maxwell_boltzmann_distribution, "P_v_X", {"v_X": [0.5, 2.0], "T_X": [1e4, 2e4], "m": 1.5},
-     "Maxwell-Boltzmann velocity distribution.\n\n:param v_X: Velocities.\n"
-     ":param T_X: Temperatures.\n:param m: Mass.\n:return: Distribution.\n"),
+     "Maxwell-Boltzmann velocity distribution.\n\n:param v_X: Velocities in km s-1.\n"
+     ":param T_X: Temperatures in K.\n:param m: Mass in eV s2 km-2 (electron: 5.686e-6).\n"
+     "Any units do whose product m v^2 is in eV; the result is then in the inverse cube\n"
+     "of the velocity unit.\n"
+     ":return: Distribution per unit volume of velocity space (no 4 pi v^2)\nin km-3 s3.\n"),
     (normal_distribution, "P_X", {"x_X": [0.5, 2.0], "x_0": 1.0, "sigma": 0.5},
      "Normal distribution.\n\n:param x_X: x points.\n:param x_0: Center.\n"
      ":param sigma: Standard deviation.\n:return: Distribution.\n"),

@@ -360,6 +360,33 @@ def test_inconsistent_sizes_are_rejected(call, argument):
         call()
 
 
+# The number of stages is the count that most of I_Z, g_ZK and E_ZK share;
+# the message names the one argument out of line, never one that agrees
+# (an I_Z one entry short is I_Z's fault, not g_ZK's).
+SAHA_CALLS = {
+    "Phi_Z": lambda I, g, E: se.Phi_Z(1e3, I, g, E),
+    "Pi_Z": lambda I, g, E: se.Pi_Z(1e3, 1e10, I, g, E),
+    "Sigma_Pi": lambda I, g, E: se.Sigma_Pi(1e3, 1e10, I, g, E),
+    "N_Z": lambda I, g, E: se.N_Z(1e3, 1e10, I, g, E),
+    "n_ZK": lambda I, g, E: se.n_ZK(C_G, 1e3, 1e10, I, g, E),
+    "n_XZK": lambda I, g, E: se.n_XZK([C_G], np.array([1e3]), np.array([1e10]), I, g, E),
+}
+OUT_OF_LINE = [
+    ((C_I[:2], C_G, C_E), "I_Z has 2 entries, expected 3 like g_ZK and E_ZK"),
+    ((np.append(C_I, 60.0), C_G, C_E), "I_Z has 4 entries, expected 3 like g_ZK and E_ZK"),
+    ((C_I, C_G[:2], C_E), "g_ZK has 2 entries, expected 3 like E_ZK and I_Z"),
+    ((C_I, C_G, C_E[:2]), "E_ZK has 2 entries, expected 3 like g_ZK and I_Z"),
+]
+
+
+@pytest.mark.parametrize("function", SAHA_CALLS)
+@pytest.mark.parametrize("arguments, message", OUT_OF_LINE, ids=["I_Z short", "I_Z long", "g_ZK", "E_ZK"])
+def test_the_argument_out_of_line_is_named(function, arguments, message):
+    with pytest.raises(ValueError) as raised:
+        SAHA_CALLS[function](*arguments)
+    assert str(raised.value) == f"population.saha_ionization_equation.{function}: {message}"
+
+
 def test_longer_energies_than_weights_are_accepted():
     assert bd.n_K(1e3, [1.0], [0.0, 5.0]).tolist() == [1.0]
 
@@ -387,12 +414,12 @@ BOLTZMANN_DOCS = {
 
 SAHA_DOCS = {
     "Sigma_Z": "Saha equation helper function.\n\n:param T: Temperature in K.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Helper quantities in 1.\n",
-    "Phi_Z": "Elements population relations N_z / N_{z + 1}.\n\n:param T: Temperature in K.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Relative elements populations in cm3.\n",
+    "Phi_Z": "Elements population relations N_z / (N_{z + 1} N_e).\n\n:param T: Temperature in K.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Relative elements populations per unit electron density in cm3.\n",
     "Pi_Z": "Saha equation helper function.\n\n:param T: Temperature in K.\n:param N_e: Electron number density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Helper quantities in 1.\n",
     "Sigma_Pi": "Saha equation helper function.\n\n:param T: Temperature in K.\n:param N_e: Electron number density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Helper quantity in 1.\n",
     "N_Z": "Calculates LTE elements population using Saha equation.\n\n:param T: Temperature in K.\n:param N_e: Electron number density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Elements populations in 1.\n",
-    "n_ZK": "Calculates LTE electrons population using Saha equation.\n\n:param n_ZK: Per element electrons populations in 1.\n:param T: Temperature in K.\n:param N_e: Electron number density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Electrons populations in 1.\n",
-    "n_XZK": "Calculates LTE electrons population using Saha equation.\n\n:param n_XZK: Per element electrons populations in 1.\n:param T_X: Temperature in K.\n:param N_e_X: Electron number density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Electrons populations in 1.\n",
+    "n_ZK": "Calculates LTE electrons population using Saha equation.\n\n:param n_ZK: Per element Boltzmann electrons populations in 1.\nEach element's populations add up to 1, as population.boltzmann_distribution.n_ZK\ngives them.\n:param T: Temperature in K.\n:param N_e: Electron number density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Electrons populations in 1.\n",
+    "n_XZK": "Calculates LTE electrons population using Saha equation.\n\n:param n_XZK: Per element Boltzmann electrons populations in 1.\nEach element's populations add up to 1, as population.boltzmann_distribution.n_XZK\ngives them.\n:param T_X: Temperature in K.\n:param N_e_X: Electron number density in cm-3.\n:param I_Z: Ionization energies in eV.\n:param g_ZK: Statistical weights in 1.\n:param E_ZK: Energies in eV.\n:return: Electrons populations in 1.\n",
 }
 
 

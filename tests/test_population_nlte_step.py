@@ -91,10 +91,78 @@ def test_every_step_of_a_shipped_element_keeps_the_populations(element, T, N_e, 
             assert abs(x.sum() - p.sum()) <= 1e-13 * p.sum(), where
             if Delta_t == 0.0:
                 assert np.array_equal(x, p)
-        # A step of 1e30 s is the steady state, whatever the start.
+        # With these rates a step of 1e30 s is already the steady state,
+        # whatever the start (slower gas needs longer: the next test).
         x = np.concatenate(be.n_t_plus_Delta_t_ZK(n_ZK, *rates, 1e30))
         np.testing.assert_allclose(x, steady_state(S, p.sum()), rtol=1e-12, atol=0,
                                    err_msg=f"{element} T={T} N_e={N_e}")
+
+
+def collision_only_carbon(T, N_e):
+    """Carbon's rates without radiation: collisional excitation and
+    de-excitation from the shipped collision strengths, ionization at
+    N_e 1e-8 exp(-chi / kT) s-1 (chi from each term to the next stage's first
+    term; a stand-in, any rate would do) and three-body recombination, its
+    detailed balance."""
+    stages = [getattr(ovinta.element, s) for s in EXAMPLE.STAGES["carbon"]]
+    I_Z = np.array([ion.I() for ion in stages])
+    g_ZK, E_ZK = [ion.g_K() for ion in stages], [ion.E_K() for ion in stages]
+    tr = ovinta.transition
+    up = tr.collisional_excitation.R_ZKK(T, N_e, g_ZK, E_ZK, [ion.f_vs_T_KK() for ion in stages])
+    down = tr.collisional_deexcitation.R_ZKK(T, up, g_ZK, E_ZK)
+    k = 8.617333262e-05
+    ionization = [N_e * 1e-8 * np.exp(-(I_Z[z] - E_ZK[z] + E_ZK[z + 1][0]) / (k * T)) for z in range(2)]
+    ionization.append(np.zeros(0))
+    recombination = [N_e * r for r in tr.three_body_recombination.R_ZK(ionization, T, I_Z, g_ZK, E_ZK)]
+    return (I_Z, g_ZK, E_ZK), (up, down, ionization, recombination)
+
+
+def saha_boltzmann(T, N_e, I_Z, g_ZK, E_ZK):
+    """LTE populations in closed form, with the library's constants (k in eV
+    K-1, h^2 and 2 pi m_e k of the thermal wavelength as it stores them)."""
+    k = 8.617333262e-05
+    lambda3_half = np.sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19)) ** 3 / 2
+    b_ZK = [g * np.exp(-E / (k * T)) for g, E in zip(g_ZK, E_ZK)]
+    U = [b.sum() for b in b_ZK]
+    Pi = np.ones(len(U))
+    for z in range(len(U) - 2, -1, -1):
+        Pi[z] = Pi[z + 1] * N_e * U[z] / U[z + 1] * lambda3_half * np.exp(I_Z[z] / (k * T))
+    return np.concatenate([P / Pi.sum() * b / u for P, b, u in zip(Pi, b_ZK, U)])
+
+
+def test_a_step_to_the_largest_double_reaches_the_steady_state_of_slow_gas():
+    # Collision-only carbon at 5000 K and 100 electrons per cm3: total rates
+    # out of a term down to 1e-22 s-1 and populations down to 2e-25. Backward
+    # Euler leaves each relaxation mode at 1/(lambda Delta_t) of its start, so
+    # a step of 1e30 s is still 9e-8 off; from 1e100 s on the step is the
+    # steady state to round-off, which detailed balance makes LTE.
+    if not all(hasattr(getattr(ovinta, "element", None), s) for s in EXAMPLE.STAGES["carbon"]):
+        pytest.skip("carbon not built")
+    import mpmath
+
+    T, N_e = 5000.0, 100.0
+    (I_Z, g_ZK, E_ZK), rates = collision_only_carbon(T, N_e)
+    S = be.S_KK(*rates)
+    lte = saha_boltzmann(T, N_e, I_Z, g_ZK, E_ZK)
+    assert lte.min() < 1e-24
+    # Two independent steady states: the null vector of Q by the elimination
+    # above, and LTE, whose balance of in- and outflow in every term is
+    # confirmed in 40 digits.
+    np.testing.assert_allclose(steady_state(S, 1.0), lte, rtol=2e-14, atol=0)
+    mpmath.mp.dps = 40
+    R = np.array(S)
+    np.fill_diagonal(R, 0.0)
+    for i in range(len(R)):
+        inflow = mpmath.fsum(mpmath.mpf(R[j, i]) * mpmath.mpf(lte[j]) for j in np.flatnonzero(R[:, i]))
+        outflow = mpmath.mpf(lte[i]) * mpmath.fsum(mpmath.mpf(x) for x in R[i][R[i] > 0])
+        assert abs(inflow - outflow) <= 1e-14 * outflow
+    neutral = [np.zeros(len(g)) for g in g_ZK]
+    neutral[0][0] = 1.0
+    for Delta_t in (1e100, 1e300, BIGGEST):
+        x = np.concatenate(be.n_t_plus_Delta_t_ZK(neutral, *rates, Delta_t))
+        np.testing.assert_allclose(x, lte, rtol=2e-14, atol=0, err_msg=f"Delta_t={Delta_t}")
+    x = np.concatenate(be.n_t_plus_Delta_t_ZK(neutral, *rates, 1e30))
+    assert np.abs(x / lte - 1).max() > 1e-8
 
 
 def test_P_of_a_shipped_element_is_a_transition_operator(star):

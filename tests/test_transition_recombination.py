@@ -192,3 +192,28 @@ def test_tiny_and_signed_rates(leaf, T):
 def test_inconsistent_sizes_are_rejected(leaf, name, call, function, argument):
     with pytest.raises(ValueError, match="^" + re.escape(f"transition.{name}.{function}: {argument} ")):
         call(leaf)
+
+
+# The number of stages is the count that most of I_Z, g_ZK and E_ZK share;
+# the message names the one argument out of line, never one that agrees.
+STAGE_COUNTS = [
+    ((1, 2, 2), "I_Z has 1 entries, expected 2 like g_ZK and E_ZK"),
+    ((3, 2, 2), "I_Z has 3 entries, expected 2 like g_ZK and E_ZK"),
+    ((2, 1, 2), "g_ZK has 1 entries, expected 2 like E_ZK and I_Z"),
+    ((2, 2, 3), "E_ZK has 3 entries, expected 2 like g_ZK and I_Z"),
+]
+
+
+@pytest.mark.parametrize("leaf, name", [(rr, "radiative_recombination"), (tb, "three_body_recombination")])
+@pytest.mark.parametrize("function", ["R_ZK", "R_XZK"])
+@pytest.mark.parametrize("counts, message", STAGE_COUNTS, ids=[m.split()[0] + str(c) for c, m in STAGE_COUNTS])
+def test_the_argument_out_of_line_is_named(leaf, name, function, counts, message):
+    n_I, n_g, n_E = counts
+    stages = (np.full(n_I, 10.0), [np.ones(1)] * n_g, [np.zeros(1)] * n_E)
+    rates = [np.ones(1)] * 2
+    with pytest.raises(ValueError) as raised:
+        if function == "R_ZK":
+            leaf.R_ZK(rates, 1e4, *stages)
+        else:
+            leaf.R_XZK([rates], np.array([1e4]), *stages)
+    assert str(raised.value) == f"transition.{name}.{function}: {message}"

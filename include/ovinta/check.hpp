@@ -9,9 +9,11 @@
 // only compares sizes: it never changes a valid call's result.
 
 #include <cstddef>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <Eigen/Core>
 
@@ -82,5 +84,37 @@ inline void require_finite_non_negative(const char *function, const char *argume
 
 // Lengths of std::vector arguments come as size_t.
 inline Eigen::Index count(std::size_t n) { return static_cast<Eigen::Index>(n); }
+
+// Arguments that count the same thing, such as the stages of one element,
+// must agree on the count. The count most of them share is taken as the right
+// one (the first argument's count on a tie), and an argument that differs is
+// reported against those it disagrees with, e.g.
+// "I_Z has 1 entries, expected 2 like g_ZK and E_ZK": the one argument out of
+// line is named, not one of those that agree.
+struct Counted {
+  std::string name;
+  std::size_t size;
+};
+
+inline void require_same_count(const char *function, std::initializer_list<Counted> lists) {
+  std::size_t Z = 0, votes = 0;
+  for (const Counted &a : lists) {
+    std::size_t agree = 0;
+    for (const Counted &b : lists) agree += a.size == b.size;
+    if (agree > votes) Z = a.size, votes = agree;
+  }
+  std::vector<const std::string *> like;
+  for (const Counted &b : lists)
+    if (b.size == Z) like.push_back(&b.name);
+  for (const Counted &a : lists) {
+    if (a.size == Z) continue;
+    std::string names;
+    for (std::size_t i = 0; i < like.size(); ++i)
+      names += (i == 0 ? "" : i + 1 == like.size() ? " and " : ", ") + *like[i];
+    fail(function, a.name.c_str(),
+         "has " + std::to_string(a.size) + " entries, expected " + std::to_string(Z) + " like " +
+             names);
+  }
+}
 
 }  // namespace ovinta::detail

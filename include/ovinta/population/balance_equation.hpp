@@ -45,35 +45,10 @@ struct RateNames {
   std::string ij = "R_ij_ZKK", ji = "R_ji_ZKK", ik = "R_ik_ZK", ki = "R_ki_ZK";
 };
 
-// Lists over the stages must agree on their number of entries Z. The count
-// most of them share is taken as Z (the first list's count on a tie), and a
-// list that differs is reported against those it disagrees with, e.g.
-// "R_ij_ZKK has 1 entries, expected 2 like R_ji_ZKK, R_ik_ZK and R_ki_ZK".
-struct Counted {
-  const std::string &name;
-  std::size_t size;
-};
-
-inline void require_same_count(const char *function, std::initializer_list<Counted> lists) {
-  std::size_t Z = 0, votes = 0;
-  for (const Counted &a : lists) {
-    std::size_t agree = 0;
-    for (const Counted &b : lists) agree += a.size == b.size;
-    if (agree > votes) Z = a.size, votes = agree;
-  }
-  std::vector<const std::string *> like;
-  for (const Counted &b : lists)
-    if (b.size == Z) like.push_back(&b.name);
-  for (const Counted &a : lists) {
-    if (a.size == Z) continue;
-    std::string names;
-    for (std::size_t i = 0; i < like.size(); ++i)
-      names += (i == 0 ? "" : i + 1 == like.size() ? " and " : ", ") + *like[i];
-    ovinta::detail::fail(function, a.name.c_str(),
-                         "has " + std::to_string(a.size) + " entries, expected " +
-                             std::to_string(Z) + " like " + names);
-  }
-}
+// Lists over the stages must agree on their number of entries Z: the count
+// most of them share (ovinta::detail::require_same_count).
+using ovinta::detail::Counted;
+using ovinta::detail::require_same_count;
 
 // Sizes of the rates of one element: R_ij_ZKK and R_ji_ZKK with the same
 // number Z of stages, entry z of both square K_z x K_z; R_ik_ZK and R_ki_ZK

@@ -37,13 +37,16 @@ inline constexpr double two_pi_m_e_k = 3.078444719053665e-19;
 // Thermal de Broglie wavelength of the electron in cm.
 inline double lambda(const double &T) { return std::sqrt(h_squared / (T * two_pi_m_e_k)); }
 
-// I_Z, g_ZK and E_ZK must cover the same stages.
+// I_Z, g_ZK and E_ZK must cover the same stages. The number of stages is the
+// count that most of the three share, so the one argument out of line is
+// named (an I_Z one entry short is reported as I_Z, not as g_ZK).
 inline void check_stages(const char *function, const Eigen::VectorXd &I_Z,
                          const std::vector<Eigen::VectorXd> &g_ZK,
                          const std::vector<Eigen::VectorXd> &E_ZK) {
-  using ovinta::detail::count;
+  ovinta::detail::require_same_count(function, {{"g_ZK", g_ZK.size()},
+                                                {"E_ZK", E_ZK.size()},
+                                                {"I_Z", static_cast<std::size_t>(I_Z.size())}});
   boltzmann_distribution::detail::check_stage_axis(function, g_ZK, E_ZK);
-  ovinta::detail::require_equal(function, "I_Z", I_Z.size(), count(g_ZK.size()));
 }
 
 // Populations per stage: one entry per stage.

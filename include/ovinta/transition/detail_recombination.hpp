@@ -29,14 +29,15 @@
 namespace ovinta::transition::detail::recombination {
 
 // I_Z, g_ZK and E_ZK describe the same Z stages, each with an energy per
-// statistical weight.
+// statistical weight. Z is the count that most of the three share, so the one
+// argument out of line is named (an I_Z one entry short is reported as I_Z,
+// not as g_ZK).
 inline void check_stages(const char *function, const Eigen::VectorXd &I_Z,
                          const std::vector<Eigen::VectorXd> &g_ZK,
                          const std::vector<Eigen::VectorXd> &E_ZK) {
-  const Index Z = I_Z.size();
-  equal(function, "g_ZK", count(g_ZK.size()), Z);
-  equal(function, "E_ZK", count(E_ZK.size()), Z);
-  for (Index z = 0; z < Z; ++z)
+  ovinta::detail::require_same_count(
+      function, {{"g_ZK", g_ZK.size()}, {"E_ZK", E_ZK.size()}, {"I_Z", at(I_Z.size())}});
+  for (Index z = 0; z < I_Z.size(); ++z)
     at_least(function, Name("E_ZK", z), E_ZK[at(z)].size(), g_ZK[at(z)].size());
 }
 
