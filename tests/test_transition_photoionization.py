@@ -217,12 +217,16 @@ def as_written(table):
     """The columns in ascending order of the abscissa, as the table is written:
     kept when they ascend, reversed when they never rise (a repeated abscissa
     then marks a jump from the value above it to the value below it), and
-    otherwise stably sorted."""
+    otherwise stably sorted, from the last column to the first where the
+    table falls more often than it rises (C II term 54: a descending table
+    with a stray column)."""
     step = np.diff(table[0])
     if np.all(step >= 0.0):
         return table
     if np.all(step <= 0.0):
         return table[:, ::-1]
+    if np.count_nonzero(step < 0.0) > np.count_nonzero(step > 0.0):
+        table = table[:, ::-1]
     return table[:, np.argsort(table[0], kind="stable")]
 
 

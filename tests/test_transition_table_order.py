@@ -1,6 +1,7 @@
 """Tables given to the transition rates are read in the order they are
 written: an ascending table as it is, a table whose abscissae never rise from
-its last column to its first, any other table stably sorted. The carbon and
+its last column to its first, any other table stably sorted (from its last
+column to its first where it falls more often than it rises). The carbon and
 magnesium cross sections run from high to low frequency and repeat a
 frequency to mark a jump; read backwards, the value on each side of the jump
 stays on its side, where a stable sort would swap the two."""
@@ -74,3 +75,16 @@ def test_a_table_that_rises_and_falls_is_sorted_stably(user):
     # the other way round, a jump runs the other way.
     swapped = mixed[:, [0, 1, 2, 3, 4, 5, 6, 8, 7, 9]]
     assert rate(swapped) == rate(stably_sorted(swapped)) != rate(mixed)
+
+
+@pytest.mark.parametrize("user", list(USERS))
+def test_a_descending_table_with_a_stray_column_keeps_its_jumps(user):
+    rate, (x, y) = USERS[user]
+    ascending = scaled(JUMPS, x, y)
+    # Written from high to low, with one column out of place at the end (some
+    # carbon and magnesium tables end with a column at a high frequency): it
+    # falls more often than it rises, so its jumps read as written.
+    written = ascending[:, ::-1]
+    stray = written[:, [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]]
+    assert rate(stray) == rate(ascending)
+    assert rate(stably_sorted(stray)) != rate(ascending)

@@ -91,7 +91,12 @@ inline void non_empty_table(const char *function, const Name &argument, const Ta
 //   repeats an abscissa to mark a jump, the value that the written table
 //   holds on either side of the jump stays on that side;
 // - any other table is sorted by a stable sort, so that columns of equal
-//   abscissa keep their written order; NaN abscissae go last.
+//   abscissa keep their written order; NaN abscissae go last. A table that
+//   falls between more neighbouring columns than it rises (a descending
+//   table with a stray column, such as a last column at a high frequency) is
+//   written from high to low, and its columns enter the sort from its last to
+//   its first, so that its jumps, too, keep the side on which they are
+//   written.
 struct Samples {
   Eigen::VectorXd x, y;
 
@@ -117,8 +122,14 @@ struct Samples {
       }
       return;
     }
+    Index rises = 0, falls = 0;
+    for (Index m = 0; m + 1 < n; ++m) {
+      if (t(0, m + 1) > t(0, m)) ++rises;
+      if (t(0, m + 1) < t(0, m)) ++falls;
+    }
     std::vector<Index> order(at(n));
     std::iota(order.begin(), order.end(), Index(0));
+    if (falls > rises) std::reverse(order.begin(), order.end());
     std::stable_sort(order.begin(), order.end(), [&t](Index a, Index b) {
       const double xa = t(0, a), xb = t(0, b);
       if (std::isnan(xb)) return !std::isnan(xa);

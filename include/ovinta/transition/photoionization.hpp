@@ -10,7 +10,9 @@
 // frequency too. Each table is first brought into ascending order as it is
 // written (detail::Samples): a table whose abscissae never rise, as the
 // carbon and magnesium cross sections run, is reversed, so that a frequency
-// written twice to mark a jump keeps the value above the jump above it. Between
+// written twice to mark a jump keeps the value above the jump above it (and
+// so does a descending table with a stray column, which enters a stable sort
+// from its last column to its first). Between
 // neighbouring breakpoints of the two tables the integrand is therefore a
 // power law of the frequency, and the integral is exact: one merged walk over
 // both tables, interval by interval.
