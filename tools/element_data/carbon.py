@@ -1082,7 +1082,7 @@ def c_i() -> Ion:
             Vector("E_K", f"{text} energies by NIST (2013 levels; estimates where missing).",
                    E_record, values=E),
             scalars({"i": "0", "Z": "6", "M": "12", "I": I_I, "A_H_sun": A_H_SUN}),
-            Matrix("f_KK", f"{text} oscillator strengths by {lines} (estimates where missing);\n"
+            Matrix("f_KK", f"{text} oscillator strengths by {lines} (estimates where missing); "
                            "forbidden and intercombination lines from the radiative rates of NIST "
                            f"and {CMFGEN_RATES.citation}.",
                    f_record, entries=f),
@@ -1177,7 +1177,7 @@ def c_ii() -> Ion:
                    values=E),
             scalars({"i": "1", "Z": "6", "M": "12", "I": I_II, "A_H_sun": A_H_SUN}),
             Matrix("f_KK", f"{text} oscillator strengths by NIST, {CMFGEN_LINES.citation} "
-                           "(estimates where missing);\nforbidden and intercombination lines from "
+                           "(estimates where missing); forbidden and intercombination lines from "
                            f"the radiative rates of NIST, {CMFGEN_RATES.citation} and CHIANTI.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",

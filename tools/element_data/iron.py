@@ -1006,7 +1006,7 @@ def fe_ii() -> Ion:
                        collisions_record, blocks=blocks),
             Vector("E_K", cited(text, "energies", [TERM_DATA]), E_record, values=E),
             scalars({"i": "1", "Z": "26", "M": M, "I": FE_II_I, "A_H_sun": A_H_SUN}),
-            Matrix("f_KK", f"{text} oscillator strengths by {TERM_DATA};\nforbidden and "
+            Matrix("f_KK", f"{text} oscillator strengths by {TERM_DATA}; forbidden and "
                            f"intercombination lines from the radiative rates of {THIRD} and "
                            "CHIANTI.", f_record, entries=f),
             EmptyCrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),

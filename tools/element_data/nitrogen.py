@@ -650,7 +650,7 @@ def n_i() -> Ion:
             Vector("E_K", cited(text, "energies", levels), given, values=E_K),
             scalars(SCALARS_I),
             Matrix("f_KK", f"{text} oscillator strengths by {N_LINES.citation}, NIST, {KRAMERS} "
-                           "(estimates);\nforbidden and intercombination lines from the radiative "
+                           "(estimates); forbidden and intercombination lines from the radiative "
                            f"rates of NIST and {CMFGEN_RATES.citation}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",

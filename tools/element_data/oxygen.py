@@ -396,7 +396,7 @@ def o_i() -> Ion:
                        collisions_record, blocks=[Block(COLLISION_T, collisions)]),
             Vector("E_K", cited(text, "energies", levels), given, values=E_K),
             scalars(SCALARS_I),
-            Matrix("f_KK", f"{text} oscillator strengths by {LINES_CITATION}, NIST;\n"
+            Matrix("f_KK", f"{text} oscillator strengths by {LINES_CITATION}, NIST; "
                            "forbidden and intercombination lines from the radiative rates of "
                            f"NIST and {CMFGEN_RATES.citation}.",
                    f_record, entries=f),
