@@ -927,7 +927,8 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
                if any(odd(i) == odd(j) for i, j in entries) else {}),
             **rates_not_met,
             "pairs with a collision table": f"{shared}, stated 116: the pairs follow from the "
-                                            "estimates and the strong lines, not from the "
+                                            "estimates, the strong lines and the forbidden and "
+                                            "intercombination lines, not from the "
                                             "compilation behind the stated count",
             **{what: f"{got}, stated {stated}: {why}" for what, got, stated, why in (
                 ("spin-changing entries", sum(1 for i, j in entries
