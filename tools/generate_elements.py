@@ -261,7 +261,7 @@ def cooling_column(ion: str, given: dict[int, str], stated_max: tuple[str, int, 
 # Forbidden and intercombination lines: oscillator strengths from radiative rates
 
 
-def radiative_rate_entries(ion: str, entries: dict[tuple[int, int], str], found: dict,
+def radiative_rate_entries(entries: dict[tuple[int, int], str], found: dict,
                            digits: int, replaceable: set, bounds: tuple[str, str],
                            record: dict) -> tuple[dict[tuple[int, int], str], dict, dict]:
     """The oscillator strengths of f_KK with the pairs of the rule of

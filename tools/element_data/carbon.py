@@ -547,7 +547,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: l
                                                set(entries) - estimates)
     counted = dict(entries)
     entries, rates_part, rates_not_met = radiative_rate_entries(
-        ion, entries, found, 3, estimates, bounds, rates_record)
+        entries, found, 3, estimates, bounds, rates_record)
     for key in rates_part["estimates replaced"]:
         p = tuple(int(x) for x in key.split(","))
         origin[p] = "radiative rates"

@@ -862,7 +862,7 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
                                                set(entries) - kramers_pairs)
     before = dict(entries)
     entries, rates_part, rates_not_met = radiative_rate_entries(
-        "Fe II", entries, found, 4, kramers_pairs, (F_SMALLEST, F_LARGEST), rates_record)
+        entries, found, 4, kramers_pairs, (F_SMALLEST, F_LARGEST), rates_record)
     replaced = set(rates_part["estimates replaced"])
     estimated["kramers"] = [key for key in estimated["kramers"] if key not in replaced]
     clipped["kramers"] = [key for key in clipped["kramers"] if key not in replaced]

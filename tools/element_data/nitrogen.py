@@ -462,7 +462,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
         files, terms, [float(e) for e in E_K], [float(g) for g in G_K], set(entries) - estimates)
     cells = len(entries)
     entries, rates_part, rates_not_met = radiative_rate_entries(
-        "N I", entries, found, F_DIGITS, estimates, (F_MIN, top), rates_record)
+        entries, found, F_DIGITS, estimates, (F_MIN, top), rates_record)
     replaced = set(tuple(int(x) for x in e.split(",")) for e in rates_part["estimates replaced"])
     hydrogenic = [p for p in hydrogenic if p not in replaced]
     record = {

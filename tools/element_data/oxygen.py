@@ -314,7 +314,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
                                                [float(g) for g in G_K], set(entries))
     cells = len(entries)
     entries, rates_part, rates_not_met = radiative_rate_entries(
-        "O I", entries, found, 4, set(), (F_MIN, top), rates_record)
+        entries, found, 4, set(), (F_MIN, top), rates_record)
     record = {
         "origin": "mixed", "count": len(entries),
         "parts": [
