@@ -235,6 +235,32 @@ def estimated_pairs(name):
             for e in part["entries"]}
 
 
+def radiative_rate_pairs(name):
+    """The pairs of an ion's f_KK that hold the oscillator strengths of the
+    published radiative rates of forbidden and intercombination lines: those
+    added to the pair set and the estimates they replaced."""
+    record = json.loads(PROVENANCE.read_text())["ions"][name]["getters"]["f_KK"]
+    return {tuple(int(x) for x in e.split(",")) for part in record["parts"]
+            if part.get("kind") == "forbidden and intercombination lines"
+            for e in part["added"] + part["estimates replaced"]}
+
+
+def without_radiative_rates(f, name):
+    """A copy of f_KK as it stands without the forbidden and intercombination
+    lines of radiative_rate_pairs: the pairs they add at 0, the estimates they
+    replace at their former values. This is the table the stated structure
+    (counts, rows, columns, bounds) describes, and the one the
+    collision-strength estimates (van Regemorter) are taken from."""
+    record = json.loads(PROVENANCE.read_text())["ions"][name]["getters"]["f_KK"]
+    f = f.copy()
+    for p in radiative_rate_pairs(name):
+        f[p] = 0.0
+    for part in record["parts"]:
+        for key, value in part.get("former values", {}).items():
+            f[tuple(int(x) for x in key.split(","))] = float(value)
+    return f
+
+
 def check_estimates_obey_selection_rules(m, name, charge, csv_name=None, factor=None,
                                          ceiling=None, odd=None):
     """Every estimated f of an ion that E1 strictly forbids lies at the
@@ -247,10 +273,11 @@ def check_estimates_obey_selection_rules(m, name, charge, csv_name=None, factor=
     terms = symbol_terms(labels, g, odd)
     if csv_name is not None:
         factor = published_factor(csv_name, terms)
-    floor = f[f > 0].min() * 1.01
+    stated = without_radiative_rates(f, name)
+    floor = stated[stated > 0].min() * 1.01
     n_star = (charge + 1) * np.sqrt(RYDBERG_EV / (I - E))
     counts = [0, 0]
-    for i, j in sorted(estimated_pairs(name)):
+    for i, j in sorted(estimated_pairs(name) - radiative_rate_pairs(name)):
         a, b = terms[i], terms[j]
         if a is None or b is None:
             continue

@@ -262,3 +262,97 @@ def test_photon_energy():
     nu = Decimal("1.9157e15")
     assert float(ap.photon_energy(nu)) == pytest.approx(
         scipy_constants.h / scipy_constants.e * 1.9157e15, rel=1e-15)
+
+
+# --- forbidden and intercombination lines from radiative rates ---------------------
+
+STOUT_NRG = ('17 09 05\n1\t0.000\t5\t"2s2.2p4 3P2"\n2\t158.265\t3\t"2s2.2p4 3P1"\n'
+             '3\t15867.862\t5\t"2s2.2p4 1D2"\n4\t33792.583\t1\t"2s2.2p4 1S0"\n'
+             '**************\n#Reference:\n5\t1.0\t1\t"not read"\n')
+# Level 4 decays to 3 by E2 and to 2 by M1; the pair 1-3 is listed as two
+# multipoles; everything after the first line of `*` is not read.
+STOUT_TP = ("17 09 05\nA\t3\t4\t1.26e+00\tE2\nA\t2\t4\t7.54e-02\tM1\nA\t1\t3\t5.63e-03\tM1\n"
+            "A\t1\t3\t2.11e-05\tE2\n**************\nA\t1\t4\t9.0e+09\n")
+CMFGEN_TEXT = """header
+2                                              !Number of transitions
+
+a_3Pe[2]      5.0      0.000   x x x 1
+a_1De[2]      5.0  15867.862   x x x 2
+a_1Se[0]      1.0  33792.583   x x x 3
+
+  Transition
+a_3Pe[2]        -a_1De[2]      3.0E-11  9.9E+00   6300.3   1-   2   1
+a_1De[2]        -a_1Se[0]      1.0E-09  7.7E+00   5577.3   2-   3   2
+"""
+
+
+def test_read_stout_sums_the_multipoles_of_a_line_and_stops_at_the_rule():
+    levels, lines = ap.read_stout(STOUT_NRG, STOUT_TP)
+    assert sorted(levels) == [1, 2, 3, 4] and levels[2] == (158.265, 3, "2s2.2p4 3P1")
+    assert lines == {(3, 4): 1.26, (2, 4): 7.54e-2, (1, 3): pytest.approx(5.63e-3 + 2.11e-5)}
+
+
+def test_read_cmfgen_and_chianti_rates():
+    levels, lines = ap.read_cmfgen_rates(CMFGEN_TEXT)
+    assert levels["a_1De[2]"] == (15867.862, 5)
+    assert lines == {("a_3Pe[2]", "a_1De[2]"): 9.9, ("a_1De[2]", "a_1Se[0]"): 7.7}
+    assert [ap.cmfgen_weight(n, 0) for n in ("x[3/2]", "x[2]", "x[0]")] == [4, 5, 1]
+    assert ap.cmfgen_weight("2s2_2p3(4So)5z_3Z", 300) == 300  # a merged level: its listed weight
+    elvlc = ("      1     2s2 2p    2  P    0.5      0.000      0.0\n"
+             "      2     2s 2p2    4  P    1.5  43024.200  43025.2\n"
+             "      3     2s 2p2    4  P    2.5     -1.000  43053.6\n -1\n")
+    wgfa = ("    1    2  2324.273  9.6e-09  1.380e+00  x\n"
+            "    2    1  2324.273  9.6e-09  0.020e+00  x\n -1\n    1    3  1.0  1.0  5.0\n")
+    levels, lines = ap.read_chianti_rates(elvlc, wgfa)
+    assert levels[2] == (43024.2, 4, "2s 2p2 4 P") and levels[3][0] is None
+    assert lines == {(1, 2): pytest.approx(1.4)}  # a pair listed twice is summed
+
+
+def rate_file(source, levels, lines):
+    return ap.RateFile(source, levels, lines)
+
+
+def test_a_line_comes_from_the_first_file_that_lists_it():
+    """Levels are known across files by term, weight and place in energy;
+    the first file gives a line, a later one only the lines it alone has."""
+    first = rate_file("a", {1: (0, 5, 0.0), 2: (1, 5, 100.0), 3: (1, 3, 110.0)},
+                      {(1, 2): 2.0})
+    second = rate_file("b", {"x": (0, 5, 0.3), "y": (1, 5, 99.0), "z": (1, 3, 111.0),
+                             "w": (None, 3, 50.0)},
+                       {("x", "y"): 7.0, ("x", "z"): 3.0, ("w", "z"): 9.0})
+    lines, taken = ap.term_rates([first, second])
+    assert lines == {(0, 1): {((0, 5, 0), (1, 5, 0)): (2.0, "a"),
+                              ((0, 5, 0), (1, 3, 0)): (3.0, "b")}}
+    assert taken == {"a": 1, "b": 1}
+
+
+def test_radiative_rate_lines_average_over_the_upper_term_and_invert_the_rate():
+    """Two terms, 3P (levels J = 2, 1, 0) below 1D (one level): A = sum g_u A_ul / g_D;
+    the stored f gives A back through the spontaneous-emission rate, A = C (g_i/g_j) f dE^2."""
+    P = ap.TermData(False, 3, None)
+    D = ap.TermData(False, 1, None)
+    S = ap.TermData(True, 3, None)  # an allowed E1 partner of P: never filled by the rule
+    levels = {1: (0, 5, 0.0), 2: (0, 3, 158.0), 3: (0, 1, 227.0), 4: (1, 5, 15868.0),
+              5: (2, 3, 76795.0)}
+    lines = {(1, 4): 5.6e-3, (2, 4): 1.8e-3, (3, 4): 8.6e-7, (1, 5): 3.0e8}
+    E, g = [0.0, 1.9577, 9.5117], [9.0, 5.0, 3.0]
+    found, record = ap.radiative_rate_lines([rate_file("n", levels, lines)], [P, D, S], E, g,
+                                            keep=set())
+    assert set(found) == {(0, 1)}
+    f, A, sources = found[(0, 1)]
+    assert A == pytest.approx(5 * (5.6e-3 + 1.8e-3 + 8.6e-7) / 5, rel=1e-14)
+    assert sources == ["n"] and record == {"lines taken per source": {"n": 4}}
+    back = ap.SPONTANEOUS_EMISSION_CONSTANT * f * g[0] / g[1] * (E[1] - E[0]) ** 2
+    assert back == pytest.approx(A, rel=1e-13)
+    assert ap.radiative_rate_lines([rate_file("n", levels, lines)], [P, D, S], E, g,
+                                   keep={(0, 1)})[0] == {}  # a given or published value stays
+
+
+@pytest.mark.parametrize("a, b, expected", [
+    (ap.TermData(False, 3, None), ap.TermData(False, 1, None), True),  # same parity
+    (ap.TermData(True, 4, None), ap.TermData(False, 2, None), True),  # spin change
+    (ap.TermData(True, 2, None), ap.TermData(False, 2, None), False),  # allowed E1
+    (ap.TermData(True, 3, 0), ap.TermData(False, 3, 4), True),  # J 0 to 2
+])
+def test_forbidden_or_intercombination(a, b, expected):
+    assert ap.forbidden_or_intercombination(a, b) is expected

@@ -12,7 +12,8 @@ import ovinta
 from conftest import first_paragraph
 from element_checks import (
     K_EV, assert_boltzmann, check_estimates_obey_selection_rules, assert_rates_valid, balance_step, excitation_and_photo_rates, lotz_vs_v,
-    maxwell_vs_v, recombination_rates, stage_data,
+    maxwell_vs_v, radiative_rate_pairs, recombination_rates, stage_data,
+    without_radiative_rates,
 )
 
 c_i = getattr(ovinta.element, "c_i", None)
@@ -343,7 +344,7 @@ def test_strong_lines_hold_their_published_values(module, pair, published):
 
 @pytest.mark.parametrize("module, charge, csv_name, counts", [
     ("c_i", 0, "f_multiplets_C_I.csv", [0, 0]),
-    ("c_ii", 1, "f_multiplets_C_II.csv", [36, 44]),
+    ("c_ii", 1, "f_multiplets_C_II.csv", [36, 40]),
 ])
 def test_estimates_obey_the_selection_rules(module, charge, csv_name, counts):
     m = getattr(ovinta.element, module)
@@ -357,10 +358,10 @@ def test_estimates_obey_the_selection_rules(module, charge, csv_name, counts):
      C_II_F, (1.23e-07, 3.32)),
 ])
 def test_oscillator_strengths(module, count, rows, columns, given, bounds):
-    """The stated structure holds for every pair but the strong lines, which
-    come on top of it."""
+    """The stated structure holds for every pair but the strong lines and the
+    forbidden and intercombination lines, which come on top of it."""
     m = getattr(ovinta.element, module)
-    f, E = m.f_KK().copy(), m.E_K()
+    f, E = without_radiative_rates(m.f_KK(), module), m.E_K()
     assert (f[f > 0].min(), f.max()) == bounds
     assert np.count_nonzero(f == bounds[0]) == 1 and np.count_nonzero(f == bounds[1]) == 1
     strong = set(STRONG_LINES[module])
@@ -383,7 +384,10 @@ def test_oscillator_strengths(module, count, rows, columns, given, bounds):
 
 def test_oscillator_strength_edges():
     f = c_i.f_KK()
-    assert f[29, 0] == 0 and not f[:, 0].any() and not f[157].any() and not f[5].any()
+    assert f[29, 0] == 0 and not f[:, 0].any() and not f[157].any()
+    # Term 5 (2s 2p3 5So2) has no E1 line of its own spin; it decays by its
+    # intercombination lines only.
+    assert {(5, j) for j in np.nonzero(f[5])[0]} <= radiative_rate_pairs("c_i")
     assert set(np.nonzero(c_ii.f_KK()[:, 18])[0]) == {2, 3}  # the strong lines only
 
 
@@ -630,7 +634,9 @@ def test_collision_estimates_follow_van_regemorter(module, pairs, fixed, bounds,
     inside the stated bounds (the stated extremes placed in one column each)."""
     pytest.importorskip("scipy")
     m = getattr(ovinta.element, module)
-    tables, f, g, E = m.f_vs_T_KK(), m.f_KK(), m.g_K(), m.E_K()
+    # The forbidden and intercombination lines keep the collision strength
+    # they have without their radiative rates: 1, or the estimate they replaced.
+    tables, f, g, E = m.f_vs_T_KK(), without_radiative_rates(m.f_KK(), module), m.g_K(), m.E_K()
     checked = 0
     for i, j in sorted(pairs - fixed):
         T, Y = tables[i][j]
@@ -644,3 +650,34 @@ def test_collision_estimates_follow_van_regemorter(module, pairs, fixed, bounds,
         np.testing.assert_allclose(Y[inside], expected[inside], rtol=5e-3, err_msg=str((i, j)))
         checked += int(inside.sum())
     assert checked > 100
+
+
+def c_ii_steady_state(A):
+    """Collision-only steady state of C II at 1e4 K and N_e = 1e8 cm-3:
+    collisional excitation and de-excitation plus the spontaneous emission A,
+    one long implicit step of the balance equation from LTE-like start values."""
+    T, N_e = 1e4, 1e8
+    t = ovinta.transition
+    g, E = c_ii.g_K(), c_ii.E_K()
+    C = t.collisional_excitation.R_KK(T, N_e, g, E, c_ii.f_vs_T_KK())
+    D = t.collisional_deexcitation.R_KK(T, C, g, E)
+    n0 = g * np.exp(-E / (K_EV * T))
+    n0 = n0 / n0.sum()
+    be = ovinta.population.balance_equation
+    n = be.n_t_plus_Delta_t_ZK([n0], [C], [D + A], [np.zeros(0)], [np.zeros(0)], 1e12)[0]
+    # steady: one more step changes nothing
+    again = be.n_t_plus_Delta_t_ZK([n], [C], [D + A], [np.zeros(0)], [np.zeros(0)], 1e12)[0]
+    np.testing.assert_allclose(again, n, rtol=1e-9, atol=1e-300)
+    return n
+
+
+def test_c_ii_4p_term_decays():
+    """C II 2s 2p2 4P(1/2) (term 1) decays by C II] 232.5 nm at its published rate;
+    without that decay its collision-dominated population at N_e = 1e8 cm-3
+    stands at least five times higher."""
+    A = ovinta.transition.spontaneous_emission.R_KK(c_ii.f_KK(), c_ii.g_K(), c_ii.E_K())
+    assert A[1, 0] == pytest.approx(127.7, rel=0.01)
+    with_decays = c_ii_steady_state(A)
+    without = A.copy()
+    without[1, :] = 0.0  # every decay of term 1
+    assert c_ii_steady_state(without)[1] >= 5 * with_decays[1]

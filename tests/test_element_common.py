@@ -20,6 +20,7 @@ import pytest
 
 import ovinta
 from conftest import registered_doc
+from element_checks import without_radiative_rates
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -287,8 +288,8 @@ EXTREMES = [
 def test_a_stated_extreme_is_held_once(name, getter, smallest, largest):
     m = submodule(next(ion for ion in IONS if ion.name == name))
     result = getattr(m, getter)()
-    if getter == "f_KK":
-        values = result.ravel()
+    if getter == "f_KK":  # the forbidden and intercombination lines lie outside the bounds
+        values = without_radiative_rates(result, name).ravel()
     else:  # row 1 of every table
         values = np.concatenate([table[1] for table in all_arrays(result)])
     values = values[values > 0]
@@ -536,7 +537,9 @@ def test_provenance_covers_every_getter(ion, m):
     for part in origins(entry):
         assert part["origin"] in ORIGINS
         if part["origin"] == "published":
-            assert part["source"] in record["sources"]
+            keys = [part["source"]] if "source" in part else [
+                key for joined in part["pairs per source"] for key in joined.split("+")]
+            assert keys and all(key in record["sources"] for key in keys)
         if part["origin"] == "approximation":
             assert part.get("formula")
 
@@ -576,3 +579,32 @@ def test_generated_files_are_up_to_date():
     result = subprocess.run([sys.executable, str(ROOT / "tools" / "generate_elements.py"),
                              "--check", "--data", str(DATA)], capture_output=True, text=True)
     assert result.returncode == 0, result.stdout + result.stderr
+
+
+# --- forbidden and intercombination lines -----------------------------------------
+#
+# Term-averaged radiative rates, sum over upper levels u and lower levels l of
+# g_u A_ul / g of the upper term, of the published line lists (NIST dumps of the
+# Cloudy code, CMFGEN, CHIANTI, Tayal & Zatsarinny 2018): the decays of the
+# metastable terms behind [O I] 557.7 nm, C II] 232.5 nm, [C I] 872.7/982.4 nm,
+# [N I] 520/346.6/1040 nm and [Fe II]. The oscillator strengths must give them
+# back through the spontaneous-emission rate with the ion's own energies and weights.
+REFERENCE_RATES = [
+    ("o_i", (1, 2), 1.26, 1.1),  # 1S - 1D
+    ("c_ii", (0, 1), 127.7, 1.5), ("c_ii", (0, 2), 9.89, 1.5), ("c_ii", (0, 3), 44.3, 1.5),
+    ("c_i", (3, 4), 0.599, 1.5), ("c_i", (1, 3), 7.3e-5, 1.5), ("c_i", (2, 3), 2.2e-4, 1.5),
+    ("c_i", (1, 4), 2.3e-3, 1.5),
+    ("n_i", (0, 1), 1.27e-5, 1.5), ("n_i", (0, 2), 5.2e-3, 1.5), ("n_i", (1, 2), 0.088, 1.5),
+    ("fe_ii", (0, 1), 2.2e-5, 2.0), ("fe_ii", (0, 2), 5.6e-3, 2.0), ("fe_ii", (1, 2), 4.5e-3, 2.0),
+]
+
+
+@pytest.mark.parametrize("name, pair, reference, factor", REFERENCE_RATES,
+                         ids=lambda x: str(x))
+def test_forbidden_lines_decay_at_their_published_rates(name, pair, reference, factor):
+    m = getattr(ovinta.element, name, None)
+    if m is None:
+        pytest.skip(f"{name} was not built")
+    R = ovinta.transition.spontaneous_emission.R_KK(m.f_KK(), m.g_K(), m.E_K())
+    i, j = pair
+    assert 1 / factor <= R[j, i] / reference <= factor, R[j, i]

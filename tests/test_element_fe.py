@@ -16,7 +16,7 @@ from scipy import constants
 import ovinta
 from conftest import registered_doc
 from element_checks import (
-    assert_rates_valid, check_estimates_obey_selection_rules, excitation_and_photo_rates, lotz_vs_v, maxwell_vs_v, recombination_rates,
+    radiative_rate_pairs, without_radiative_rates, assert_rates_valid, check_estimates_obey_selection_rules, excitation_and_photo_rates, lotz_vs_v, maxwell_vs_v, recombination_rates,
     stage_data, threshold_speed,
 )
 
@@ -386,6 +386,13 @@ def f():
     return fe_ii.f_KK()
 
 
+@pytest.fixture(scope="module")
+def stated(f):
+    """f_KK without the forbidden and intercombination lines of their radiative
+    rates, which come on top of the stated structure."""
+    return without_radiative_rates(f, "fe_ii")
+
+
 def pairs_of(f):
     return {(int(i), int(j)) for i, j in zip(*np.nonzero(f))}
 
@@ -434,8 +441,9 @@ def test_estimates_obey_the_selection_rules(f):
     assert check_estimates_obey_selection_rules(fe_ii, "fe_ii", 1, factor=factor) == [0, 9]
 
 
-def test_oscillator_strength_counts(f):
+def test_oscillator_strength_counts(f, stated):
     assert f.shape == (K, K) and not f.flags.writeable
+    f = stated
     assert STRONG_LINES <= pairs_of(f)
     pairs = structure_pairs(f)
     assert len(pairs) == 645
@@ -448,7 +456,8 @@ def test_oscillator_strength_counts(f):
     assert {j for i, j in pairs if odd[i]} <= {35, 38, 41, 75, 81, 83, 84, 88}
 
 
-def test_oscillator_strength_zero_rows_and_columns(f):
+def test_oscillator_strength_zero_rows_and_columns(stated):
+    f = stated
     assert not f[34].any() and not f[:, 34].any()
     assert not f[:, ZERO_COLUMNS].any()
     assert not f[84:].any()
@@ -466,7 +475,8 @@ def test_telling_oscillator_strengths(f, pair):
     assert f[pair] == F_GIVEN[pair]
 
 
-def test_complete_rows_and_extremes(f):
+def test_complete_rows_and_extremes(stated):
+    f = stated
     assert {p for p in structure_pairs(f) if p[0] == 0} == {p for p in F_GIVEN if p[0] == 0}
     assert {p for p in pairs_of(f) if p[0] == 11} == {p for p in F_GIVEN if p[0] == 11}
     assert {p for p in pairs_of(f) if p[0] == 83} == {(83, 87)}
@@ -558,7 +568,8 @@ def test_fe_ii_docstrings():
                          "(sums over the levels), Tayal & Zatsarinny (2018) (lowest terms; "
                          "estimates: its LS averages times the sum/average ratios).",
         fe_ii.E_K: f"Fe II energies by {TERM_DATA}.",
-        fe_ii.f_KK: f"Fe II oscillator strengths by {TERM_DATA}.",
+        fe_ii.f_KK: f"Fe II oscillator strengths by {TERM_DATA}; forbidden and intercombination "
+                    "lines from the radiative rates of Tayal & Zatsarinny (2018) and CHIANTI.",
         fe_ii.sigma_vs_nu_K: "Fe II photoionization cross sections.",
         fe_ii.n_K: f"Fe II principal quantum numbers by {TERM_DATA}.",
         fe_ii.g_K: f"Fe II statistical weights by {TERM_DATA}.",
@@ -658,8 +669,9 @@ def test_provenance_accounts_for_every_oscillator_strength(f):
     """Every entry of f_KK is recorded once: given, or an estimate with its
     formula (line-data multiplets with their source, else Kramers)."""
     parts = provenance()["ions"]["fe_ii"]["getters"]["f_KK"]["parts"]
-    keys = [key for part in parts for key in part["entries"]]
-    assert len(keys) == len(set(keys)) == 645 + len(STRONG_LINES)
+    keys = [key for part in parts for key in part.get("entries", part.get("added", []))]
+    rates = radiative_rate_pairs("fe_ii")
+    assert len(keys) == len(set(keys)) == 645 + len(STRONG_LINES) + len(rates)
     assert {tuple(map(int, key.split(","))) for key in keys} == pairs_of(f)
     given = [part for part in parts if part["origin"] == "given"]
     assert [tuple(map(int, k.split(","))) for k in given[0]["entries"]] == sorted(F_GIVEN)

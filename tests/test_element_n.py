@@ -11,6 +11,7 @@ import ovinta
 from conftest import first_paragraph, significant
 from element_checks import (
     check_estimates_obey_selection_rules, check_lte_against_oracle, check_nlte_step,
+    without_radiative_rates,
 )
 
 n_i = getattr(ovinta.element, "n_i", None)
@@ -141,8 +142,10 @@ def test_n_i_collision_strengths_are_dimensionless_sizes():
 
 
 def test_n_i_oscillator_strengths():
-    f = n_i.f_KK()
-    assert f.shape == (59, 59)
+    """The stated structure holds for every pair but the forbidden and
+    intercombination lines, which come on top of it."""
+    assert n_i.f_KK().shape == (59, 59)
+    f = without_radiative_rates(n_i.f_KK(), "n_i")
     rows, columns = np.nonzero(f)
     assert len(rows) == 743 and np.all(rows < columns)
     assert (rows.min(), rows.max(), columns.min(), columns.max()) == (0, 55, 3, 58)

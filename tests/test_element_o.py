@@ -7,7 +7,7 @@ import pytest
 
 import ovinta
 from conftest import first_paragraph
-from element_checks import check_lte_against_oracle, check_nlte_step
+from element_checks import check_lte_against_oracle, check_nlte_step, without_radiative_rates
 
 o_i = getattr(ovinta.element, "o_i", None)
 o_ii = getattr(ovinta.element, "o_ii", None)
@@ -136,8 +136,10 @@ def test_o_i_collisions_follow_barklem_rates():
 
 
 def test_o_i_oscillator_strengths():
-    f = o_i.f_KK()
-    assert f.shape == (51, 51)
+    """The stated structure holds for every pair but the forbidden and
+    intercombination lines, which come on top of it."""
+    assert o_i.f_KK().shape == (51, 51)
+    f = without_radiative_rates(o_i.f_KK(), "o_i")
     rows, columns = np.nonzero(f)
     assert len(rows) == 235 and np.all(rows < columns)
     assert rows.max() == 45 and columns.min() == 1 and columns.max() == 50

@@ -362,6 +362,278 @@ STRONG_LINES_TEXT = (
     "multiplicity) and which the pair list leaves at 0 takes its published value")
 
 
+# ---------------------------------------------------------------------------
+# Radiative rates of forbidden and intercombination lines
+#
+# A pair of terms that E1 forbids (same parity, or J forbidding it) or that
+# changes the spin decays by magnetic-dipole (M1), electric-quadrupole (E2) or
+# spin-changing E1 lines; published line lists give their radiative rates A
+# per pair of fine-structure levels. Such a pair takes the term-averaged rate
+#
+#     A(J -> I) = sum over the levels u of J and l of I of g_u A_ul / G_J,
+#
+# G_J the weight of the upper term J, and stores it as the absorption
+# oscillator strength that the library's spontaneous-emission rate turns back
+# into this A with the ion's own term energies and weights,
+#
+#     f_IJ = A G_J / (G_I C dE^2),  C = 43391988.531763464 s-1 eV-2,
+#
+# dE = E_J - E_I in eV. Every file of an ion is read in a fixed order (the
+# order of the shared data folder: the NIST dumps of the Cloudy code and the
+# other Stout sets, then CMFGEN, then CHIANTI); a line (a pair of levels) is
+# taken from the first file that lists it, summed over the multipoles that file
+# lists for it. A level is known across files by its term, its weight and its
+# place in energy among the levels of that term and weight in its own file.
+# Collision strengths do not follow these values: a forbidden or
+# intercombination pair keeps the collision strength it has without them.
+
+SPONTANEOUS_EMISSION_CONSTANT = 43391988.531763464  # s-1 eV-2, as the library's rate takes it
+
+
+@dataclass
+class RateFile:
+    """The radiative rates of one published file: `levels` maps each level id
+    to (term or None, g, E in cm-1), `lines` each pair (lower id, upper id),
+    lower and upper by energy, to its A in s-1, summed over the multipoles the
+    file lists for it."""
+
+    source: str  # key of the source the file belongs to
+    levels: dict
+    lines: dict
+
+
+def _add_line(levels: dict, lines: dict, a, b, A: float) -> None:
+    if a not in levels or b not in levels or a == b:
+        return
+    lower, upper = (a, b) if levels[a][2] <= levels[b][2] else (b, a)
+    lines[(lower, upper)] = lines.get((lower, upper), 0.0) + A
+
+
+def read_stout(nrg: str, tp: str) -> tuple[dict, dict]:
+    """Levels and rates of a Stout pair of files (the format of the Cloudy code):
+    the level list `index  E[cm-1]  g  "label"` and the rates `A  lower upper
+    A[s-1]  [M1|E2|M2|E3]` (no tag: E1). Each file ends at its first line of
+    `*`; what follows (reference lines, repeated blocks) is not read. Returns
+    {index: (E, g, label)} and {(lower, upper): A summed over the tags}."""
+    levels = {}
+    for line in nrg.splitlines()[1:]:
+        if line.startswith("*"):
+            break
+        fields = line.split("\t")
+        if len(fields) >= 3 and fields[0].strip().isdigit():
+            label = fields[3].strip().strip('"') if len(fields) > 3 else ""
+            levels[int(fields[0])] = (float(fields[1]), int(float(fields[2])), label)
+    lines: dict = {}
+    known = {k: (None, g, E) for k, (E, g, _) in levels.items()}
+    for line in tp.splitlines()[1:]:
+        if line.startswith("*"):
+            break
+        fields = line.split()
+        if len(fields) >= 4 and fields[0] == "A":
+            _add_line(known, lines, int(fields[1]), int(fields[2]), float(fields[3]))
+    return levels, lines
+
+
+def read_cmfgen_rates(text: str) -> tuple[dict, dict]:
+    """Levels and rates of a CMFGEN oscillator-strength file: the level table
+    `name g E[cm-1] ...` after `!Number of transitions`, then the transitions
+    `lower-upper f A lambda i- j #`. Returns {name: (E, g)} and
+    {(lower name, upper name): A}; a transition listed twice counts once."""
+    rows = text.splitlines()
+    start = next(n for n, line in enumerate(rows) if "!Number of transitions" in line) + 1
+    levels = {}
+    n = start
+    while n < len(rows) and not rows[n].strip():
+        n += 1
+    while n < len(rows) and rows[n].strip():
+        fields = rows[n].split()
+        levels[fields[0]] = (float(fields[2]), int(float(fields[1])))
+        n += 1
+    lines: dict = {}
+    pattern = re.compile(r"^(\S+)\s*-(\S+)\s+(\S+)\s+(\S+)\s+\S+\s+\d+-\s*\d+")
+    for line in rows[n:]:
+        m = pattern.match(line)
+        if m is None or m[1] not in levels or m[2] not in levels:
+            continue
+        (E_a, _), (E_b, _) = levels[m[1]], levels[m[2]]
+        key = (m[1], m[2]) if E_a <= E_b else (m[2], m[1])
+        lines.setdefault(key, float(m[4]))
+    return levels, lines
+
+
+def read_chianti_rates(elvlc: str, wgfa: str) -> tuple[dict, dict]:
+    """Levels and rates of a CHIANTI ion: `.elvlc` rows `index configuration
+    [letter] 2S+1 L J E_obs E_theory` (cm-1; E_obs -1 where not observed) and
+    `.wgfa` rows `lower upper lambda gf A`, each list ended by a line `-1`.
+    Returns {index: (E_obs or None, g = 2J + 1, 'configuration 2S+1 L')} and
+    {(lower, upper): A} (a pair listed twice is summed)."""
+    levels = {}
+    for line in elvlc.splitlines():
+        fields = line.split()
+        if fields and fields[0] == "-1":
+            break
+        if len(fields) >= 6 and fields[0].isdigit():
+            J, E_obs = float(fields[-3]), float(fields[-2])
+            levels[int(fields[0])] = (E_obs if E_obs >= 0 else None, int(round(2 * J + 1)),
+                                      " ".join(fields[1:-3]))
+    lines: dict = {}
+    known = {k: (None, g, E if E is not None else math.inf) for k, (E, g, _) in levels.items()}
+    for line in wgfa.splitlines():
+        fields = line.split()
+        if fields and fields[0] == "-1":
+            break
+        if len(fields) >= 5 and fields[0].isdigit() and fields[1].isdigit():
+            _add_line(known, lines, int(fields[0]), int(fields[1]), float(fields[4]))
+    return levels, lines
+
+
+def match_level(E: float, g: int, levels, tolerance: float):
+    """The term of the level of weight g nearest to E (cm-1) among `levels`
+    (term, g, E); None where no level of that weight lies within `tolerance` or
+    where levels of two terms do."""
+    near = {term for term, gg, e in levels if gg == g and abs(e - E) <= tolerance}
+    return near.pop() if len(near) == 1 else None
+
+
+def cmfgen_weight(name: str, g: int) -> int:
+    """2J + 1 of a CMFGEN level name closing in [J] (`2s2_2p3_2Do[3/2]`: 4);
+    the listed weight g of a merged level, whose name has no J."""
+    m = re.search(r"\[(\d+)(/2)?\]$", name)
+    if m is None:
+        return g
+    return int(m[1]) + 1 if m[2] else 2 * int(m[1]) + 1
+
+
+def term_map_rate_files(rows: list[dict], nist: tuple[dict, dict], nist_key: str,
+                        cmfgen: tuple[dict, dict] | None = None, cmfgen_key: str = "",
+                        chianti: tuple[dict, dict] | None = None, chianti_key: str = "",
+                        tolerance: float = 2.0) -> list[RateFile]:
+    """The rate files of an ion whose levels a term map names (rows of
+    levels/derived/term_map_<ion>.csv: the NIST level numbers and CMFGEN level
+    names of each term), in the order NIST, CMFGEN, CHIANTI. `nist`, `cmfgen`
+    and `chianti` are what read_stout, read_cmfgen_rates and read_chianti_rates
+    return. A level that two terms share (a group named after several terms)
+    belongs to none. CMFGEN weights are read from the J of the level names;
+    CHIANTI levels are matched to the NIST levels of the map by weight and by
+    observed energy within `tolerance` (cm-1)."""
+    def owners(column):
+        count: dict = {}
+        for r in rows:
+            for level in r[column].split():
+                count[level] = count.get(level, 0) + 1
+        return {level: int(r["index"]) for r in rows for level in r[column].split()
+                if count[level] == 1}
+
+    nist_levels, nist_lines = nist
+    nist_terms = owners("NIST_levels")
+    files = [RateFile(nist_key, {k: (nist_terms.get(str(k)), g, E)
+                                 for k, (E, g, _) in nist_levels.items()}, nist_lines)]
+    if cmfgen is not None:
+        levels, lines = cmfgen
+        terms = owners("CMFGEN_levels")
+        files.append(RateFile(cmfgen_key, {name: (terms.get(name), cmfgen_weight(name, g), E)
+                                           for name, (E, g) in levels.items()}, lines))
+    if chianti is not None:
+        levels, lines = chianti
+        known = [(term, g, E) for term, g, E in files[0].levels.values() if term is not None]
+        files.append(RateFile(chianti_key, {
+            k: (match_level(E, g, known, tolerance) if E is not None else None, g,
+                E if E is not None else math.inf)
+            for k, (E, g, _) in levels.items()}, lines))
+    return files
+
+
+def term_rates(files: list[RateFile]) -> tuple[dict, dict]:
+    """The lines of all files between levels of the ion's terms, each line
+    from the first file that lists it: {(term of lower, term of upper):
+    {(level key of lower, level key of upper): (A, source)}}. A level's key is
+    (term, g, place in energy among the file's levels of that term and
+    weight). Returns the lines and the number taken from each source."""
+    merged: dict = {}
+    taken: dict[str, int] = {}
+    for rate_file in files:
+        by_term: dict = {}
+        for level, (term, g, E) in rate_file.levels.items():
+            if term is not None:
+                by_term.setdefault((term, g), []).append((E, level))
+        key = {}
+        for (term, g), members in by_term.items():
+            for place, (_, level) in enumerate(sorted(members)):
+                key[level] = (term, g, place)
+        for (lower, upper), A in sorted(rate_file.lines.items(), key=lambda kv: str(kv[0])):
+            if lower not in key or upper not in key:
+                continue
+            a, b = key[lower], key[upper]
+            if a[0] == b[0] or A <= 0:
+                continue
+            pair = (a[0], b[0])
+            line = merged.setdefault(pair, {})
+            if (a, b) in line or (b, a) in line:
+                continue
+            line[(a, b)] = (A, rate_file.source)
+            taken[rate_file.source] = taken.get(rate_file.source, 0) + 1
+    return merged, taken
+
+
+def forbidden_or_intercombination(a: TermData, b: TermData) -> bool:
+    """The two terms are joined by no spin-allowed E1 line: E1 forbids it or
+    the spin changes."""
+    return e1_forbidden(a, b) or spin_changing(a, b)
+
+
+def radiative_rate_lines(files: list[RateFile], terms: list[TermData], E: list[float],
+                         g: list[float], keep) -> tuple[dict, dict]:
+    """The pairs (i < j) the rule of forbidden and intercombination lines
+    fills: every pair of such terms (forbidden_or_intercombination) that the
+    files hold lines for and that `keep` does not hold (given and published
+    values stay as they are). Returns {(i, j): (f, A, sources)} with A the
+    term-averaged rate in s-1, f the oscillator strength that gives it back
+    with the energies E (eV) and weights g, sources the files the lines came
+    from; and a record of the lines skipped and taken per source."""
+    merged, taken = term_rates(files)
+    out = {}
+    upward = []
+    for (t_lower, t_upper), lines in sorted(merged.items()):
+        i, j = min(t_lower, t_upper), max(t_lower, t_upper)
+        if (i, j) in keep or not forbidden_or_intercombination(terms[i], terms[j]):
+            continue
+        if E[j] <= E[i]:
+            continue
+        total, sources = 0.0, set()
+        for (lower, upper), (A, src) in sorted(lines.items()):
+            if upper[0] != j:  # a level of the lower term lies above one of the upper term
+                upward.append(f"{i},{j}")
+                continue
+            total += upper[1] * A
+            sources.add(src)
+        if total <= 0:
+            continue
+        A_term = total / g[j]
+        dE = E[j] - E[i]
+        f = A_term * g[j] / (g[i] * SPONTANEOUS_EMISSION_CONSTANT * dE ** 2)
+        out[(i, j)] = (f, A_term, sorted(sources))
+    record = {"lines taken per source": dict(sorted(taken.items()))}
+    if upward:
+        record["lines left out (upper level in the lower term)"] = sorted(set(upward))
+    return out, record
+
+
+RADIATIVE_RATES_TEXT = (
+    "a pair of terms that E1 forbids (same parity; J 0 to 0; J changing by more than 1) or "
+    "that changes the spin, which no given value fixes, which holds no published oscillator "
+    "strength, and whose fine-structure levels have published radiative rates (M1, E2 or "
+    "spin-changing E1 lines), takes the term-averaged rate A = sum over the upper levels u and "
+    "lower levels l of g_u A_ul / g of the upper term, stored as the oscillator strength "
+    "f = A g_j / (g_i C dE^2), C = 43391988.531763464 s-1 eV-2, with this ion's term energies "
+    "dE = E_j - E_i (eV) and weights, which the library's spontaneous-emission rate turns back "
+    "into A; it replaces an estimate (Kramers or a stated minimum) or a 0; a line listed by "
+    "several files is taken from the first of them in the order of the shared data folder "
+    "(the NIST dumps of the Cloudy code and the other Stout sets, then CMFGEN, then CHIANTI); "
+    "the collision strengths of these pairs are not derived from these values: they keep the "
+    "collision strength the pair has without them (published, else 1 or the estimate of its "
+    "former value)")
+
+
 ORBITAL = re.compile(r"(\d+)([spdfghikl])(\d*)")
 
 

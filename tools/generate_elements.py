@@ -258,6 +258,76 @@ def cooling_column(ion: str, given: dict[int, str], stated_max: tuple[str, int, 
 
 
 # ---------------------------------------------------------------------------
+# Forbidden and intercombination lines: oscillator strengths from radiative rates
+
+
+def radiative_rate_entries(entries: dict[tuple[int, int], str], found: dict,
+                           digits: int, replaceable: set, bounds: tuple[str, str],
+                           record: dict) -> tuple[dict[tuple[int, int], str], dict, dict]:
+    """The oscillator strengths of f_KK with the pairs of the rule of
+    forbidden and intercombination lines (approximations.radiative_rate_lines,
+    `found` as it returns them) stored with `digits` significant digits: a pair
+    at 0 is added, a pair in `replaceable` (an estimate) takes the new value;
+    every other pair keeps its value. `record` is the rule's own record (lines
+    per source). Returns the entries, the provenance part and what the stated
+    bounds (smallest, largest value) no longer meet."""
+    from approximations import RADIATIVE_RATES_TEXT  # the tools folder is on the path
+    out = dict(entries)
+    added, replaced, by_source = [], [], {}
+    for p, (f, A, sources) in sorted(found.items()):
+        if p in entries and p not in replaceable:
+            continue
+        value = round_sig(repr(f), digits)
+        if dec(value) == 0:
+            continue
+        (replaced if p in entries else added).append(p)
+        out[p] = value
+        by_source.setdefault("+".join(sources), []).append(p)
+    taken = added + replaced
+    part = {
+        "origin": "published", "kind": "forbidden and intercombination lines",
+        "rule": RADIATIVE_RATES_TEXT + f"; {digits} significant digits, half up",
+        "count": len(taken), "added": [pair_key(*p) for p in added],
+        "estimates replaced": [pair_key(*p) for p in replaced],
+        "former values": {pair_key(*p): entries[p] for p in replaced},
+        "pairs per source": {key: [pair_key(*p) for p in pairs]
+                             for key, pairs in sorted(by_source.items())},
+        "A (s-1, three significant digits)": {pair_key(*p): round_sig(repr(found[p][1]), 3)
+                                             for p in sorted(taken)},
+        **record,
+    }
+    not_met = {}
+    if taken:
+        values = [dec(out[p]) for p in taken]
+        low, high = min(values), max(values)
+        if low < dec(bounds[0]):
+            not_met["smallest value"] = (
+                f"{_shortest(low)}, stated {bounds[0]}: the oscillator strengths of forbidden and "
+                "intercombination lines, from their published radiative rates, lie below it")
+        if high > dec(bounds[1]):
+            not_met["largest value"] = (
+                f"{_shortest(high)}, stated {bounds[1]}: a forbidden or intercombination line "
+                "from its published radiative rate")
+    return out, part, not_met
+
+
+def f_without_radiative_rates(f: dict[tuple[int, int], str], record: dict) -> dict:
+    """The oscillator strengths as they stand without the rule of forbidden and
+    intercombination lines (the part of `record` that radiative_rate_entries
+    made): its added pairs left out, its replaced estimates at their former
+    values. Collision-strength estimates (van Regemorter) are taken from these,
+    so that the pairs of the rule keep their collision strengths."""
+    parts = [p for p in record["parts"] if p.get("kind") == "forbidden and intercombination lines"]
+    out = dict(f)
+    for part in parts:
+        for key in part["added"]:
+            del out[tuple(int(x) for x in key.split(","))]
+        for key, value in part["former values"].items():
+            out[tuple(int(x) for x in key.split(","))] = value
+    return out
+
+
+# ---------------------------------------------------------------------------
 # Docstrings: first paragraphs (the bodies are shared, python/element/ion_binding.hpp)
 
 
@@ -809,6 +879,9 @@ def _source_keys(obj):
         for k, v in obj.items():
             if k == "source":
                 yield v
+            elif k == "pairs per source":  # keys: source keys joined by "+"
+                for joined in v:
+                    yield from joined.split("+")
             else:
                 yield from _source_keys(v)
     elif isinstance(obj, list):

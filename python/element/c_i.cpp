@@ -37,7 +37,7 @@ void bind_c_i_scalars(py::module_ &m) {
 
 void bind_c_i_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "C I oscillator strengths by NIST (2013 lines), Hillier & Miller (1998) (estimates where missing).",
+                  "C I oscillator strengths by NIST (2013 lines), Hillier & Miller (1998) (estimates where missing); forbidden and intercombination lines from the radiative rates of NIST and Hillier & Miller (1998).",
                   ion::body::f_KK);
 }
 

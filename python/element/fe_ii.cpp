@@ -37,7 +37,7 @@ void bind_fe_ii_scalars(py::module_ &m) {
 
 void bind_fe_ii_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "Fe II oscillator strengths by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere).",
+                  "Fe II oscillator strengths by Hillier & Miller (1998) (CMFGEN energies and collision data), Kurucz (gfall) and Tayal & Zatsarinny (2018) (multiplet oscillator strengths; Kramers estimates elsewhere); forbidden and intercombination lines from the radiative rates of Tayal & Zatsarinny (2018) and CHIANTI.",
                   ion::body::f_KK);
 }
 

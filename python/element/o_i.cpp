@@ -37,7 +37,7 @@ void bind_o_i_scalars(py::module_ &m) {
 
 void bind_o_i_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "O I oscillator strengths by Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev & Froese Fischer 2002), NIST.",
+                  "O I oscillator strengths by Hillier & Miller (1998) (CMFGEN: Opacity Project and Tachiev & Froese Fischer 2002), NIST; forbidden and intercombination lines from the radiative rates of NIST and Hillier & Miller (1998).",
                   ion::body::f_KK);
 }
 

@@ -25,12 +25,14 @@ from decimal import Decimal
 from approximations import (
     RYDBERG_EV_TEXT, SELECTION_RULES_TEXT, STRONG_LINES_TEXT, clip, effective_n,
     hydrogenic_energy, intercombination_factor, kramers_f, loglog_between, missing_strong_lines,
-    selection_rule_estimate, term_data, van_regemorter,
+    radiative_rate_lines, read_chianti_rates, read_cmfgen_rates, read_stout,
+    selection_rule_estimate, term_data, term_map_rate_files, van_regemorter,
 )
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec,
-    grid_point, one_term_ion, pair_key, round_sig, same, scalars, source,
+    f_without_radiative_rates, grid_point, one_term_ion, pair_key, radiative_rate_entries,
+    round_sig, same, scalars, source,
 )
 
 
@@ -69,6 +71,44 @@ OPACITY_C_II = source(
     "A&A 275, L5; file p06.05), mapped term by term as photoionization/README.md describes",
     files=("photoionization/derived/sigma_c_ii.json",), url=TOPBASE_URL)
 VAN_REGEMORTER = "van Regemorter (1962)"
+# Radiative rates of the forbidden and intercombination lines, in this order.
+NIST_RATES = source(
+    "nist_carbon_rates", "NIST",
+    "NIST Atomic Spectra Database: C I and C II levels and radiative rates of all multipoles "
+    "(E1, M1, E2) as dumped for the Cloudy code (extracts of 2013-10-01), levels mapped onto "
+    "the terms by levels/derived/term_map_C_I.csv and term_map_C_II.csv",
+    files=("levels/raw/stout/c_1.nrg", "levels/raw/stout/c_1.tp", "levels/raw/stout/c_2.nrg",
+           "levels/raw/stout/c_2.tp", "levels/derived/term_map_C_I.csv",
+           "levels/derived/term_map_C_II.csv"), url=NIST_URL)
+CMFGEN_RATES = source(
+    "cmfgen_carbon_rates", "Hillier & Miller (1998)",
+    "D. J. Hillier & D. L. Miller 1998, ApJ 496, 407: atomic data of the CMFGEN code, C I and "
+    "C II levels and radiative rates of 19 Apr 2023 (forbidden lines included), levels mapped "
+    "onto the terms by levels/derived/term_map_C_I.csv and term_map_C_II.csv",
+    files=("levels/raw/cmfgen/CARB_I_19apr23_osc_data", "levels/raw/cmfgen/CARB_II_19apr23_osc_data",
+           "levels/derived/term_map_C_I.csv", "levels/derived/term_map_C_II.csv"))
+CHIANTI_RATES = source(
+    "chianti_c_ii_rates", "CHIANTI",
+    "CHIANTI atomic database 10.1 (Dere et al. 1997, A&AS 125, 149; Del Zanna et al. 2021, ApJ "
+    "909, 38): C II levels and radiative rates (c_2.elvlc, c_2.wgfa), levels matched to the NIST "
+    "levels of levels/derived/term_map_C_II.csv by weight and observed energy (within 2 cm-1)",
+    files=("levels/raw/chianti/c_2.elvlc", "levels/raw/chianti/c_2.wgfa",
+           "levels/derived/term_map_C_II.csv"))
+
+
+def rate_files(stage: int) -> list:
+    """The radiative-rate files of C I (stage 0) or C II (stage 1), in the
+    order NIST, CMFGEN, CHIANTI (C II only)."""
+    nrg, tp = NIST_RATES.files[2 * stage:2 * stage + 2]
+    rows = csv_rows(NIST_RATES.files[4 + stage])
+    chianti = None
+    if stage == 1:
+        chianti = read_chianti_rates(data().text(CHIANTI_RATES.files[0]),
+                                     data().text(CHIANTI_RATES.files[1]))
+    return term_map_rate_files(rows, read_stout(data().text(nrg), data().text(tp)),
+                               NIST_RATES.key,
+                               read_cmfgen_rates(data().text(CMFGEN_RATES.files[stage])),
+                               CMFGEN_RATES.key, chianti, CHIANTI_RATES.key)
 
 # Formulas of the approximations, as the provenance record states them.
 VAN_REGEMORTER_FORMULA = (
@@ -385,7 +425,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: l
                          I: str, stage: int,
                          rows: set[int], columns: set[int], n_columns: int, count: int,
                          given: dict[tuple[int, int], str], bounds: tuple[str, str],
-                         line_lists: list[tuple]) -> tuple[dict, dict]:
+                         line_lists: list[tuple], rates: list) -> tuple[dict, dict]:
     """The `count` nonzero entries of f_KK.
 
     Every entry lies in one of `rows`, in `columns` (of which exactly
@@ -500,6 +540,20 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: l
     if min(values) != lo or max(values) != hi or sorted(values)[1] == lo \
             or sorted(values)[-2] == hi:
         raise DataError(f"{ion} f_KK: values run from {min(values)} to {max(values)}")
+    # Forbidden and intercombination lines take their published radiative
+    # rates, in place of an estimate or of 0.
+    estimates = {p for p in entries if origin[p] == "approximation"}
+    found, rates_record = radiative_rate_lines(rates, terms, E, [float(w) for w in weights],
+                                               set(entries) - estimates)
+    counted = dict(entries)
+    entries, rates_part, rates_not_met = radiative_rate_entries(
+        entries, found, 3, estimates, bounds, rates_record)
+    for key in rates_part["estimates replaced"]:
+        p = tuple(int(x) for x in key.split(","))
+        origin[p] = "radiative rates"
+        kinds.pop(p, None)
+    rates_pairs = sorted(p for p in entries if p not in counted)
+    origin.update({p: "radiative rates" for p in rates_pairs})
     parts = [{"origin": "given", "count": len(given),
               "entries": [pair_key(*p) for p in sorted(given)]}]
     for src, _, _, column, _ in line_lists:
@@ -513,6 +567,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: l
                   "count": len(strong), "entries": [pair_key(*p) for p in strong],
                   "rule": STRONG_LINES_TEXT + "; three significant digits, half up",
                   "note": "lines the pair set leaves out: added to it"})
+    parts.append(rates_part)
     for kind, formula in (
             ("allowed", KRAMERS_FORMULA),
             ("intercombination", f"{KRAMERS_FORMULA}; times {spin['factor']!r} (spin-changing), "
@@ -524,6 +579,7 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: l
             parts.append({"origin": "approximation", "kind": kind, "formula": formula,
                           "count": len(approx), "entries": [pair_key(*p) for p in approx]})
     columns_used = len({j for _, j in entries})
+    rows_used = {i for i, _ in entries}
     record = {
         "origin": "mixed", "count": len(entries),
         "rule": (f"given entries; then the first candidate of every row ({len(rows)}) and "
@@ -540,11 +596,20 @@ def oscillator_strengths(ion: str, E: list[float], labels: list[str], weights: l
                      "term is one level: 3P0, 4P2); none for the groups and superlevels",
             "intercombination factor": spin},
         "stated but not met": {
-            "pair count": f"{len(entries)}, stated {count}: the strong lines "
-                          f"{'; '.join(pair_key(*p) for p in strong)} hold their published "
-                          "values" if strong else None,
-            "columns": f"{columns_used}, stated {n_columns}: the strong lines reach columns "
-                       "the pair set leaves empty" if columns_used != n_columns else None},
+            "pair count": f"{len(entries)}, stated {count}: " + "; ".join(why for why in (
+                f"the strong lines {'; '.join(pair_key(*p) for p in strong)} hold their "
+                "published values" if strong else "",
+                f"{len(rates_pairs)} forbidden and intercombination lines hold the oscillator "
+                "strengths of their published radiative rates" if rates_pairs else "") if why)
+            if len(entries) != count else None,
+            "columns": f"{columns_used}, stated {n_columns}: the strong lines and the forbidden "
+                       "and intercombination lines reach columns the pair set leaves empty"
+                       if columns_used != n_columns else None,
+            "rows": f"{len(rows_used)}, stated {len(rows)}: the forbidden and intercombination "
+                    "lines reach rows the pair set leaves empty (rows "
+                    f"{', '.join(str(i) for i in sorted(rows_used - rows))})"
+                    if rows_used != rows else None,
+            **rates_not_met},
         "zero": "every other entry, the diagonal and the lower triangle included",
     }
     record["stated but not met"] = {k: v for k, v in record["stated but not met"].items() if v}
@@ -959,7 +1024,12 @@ def c_i() -> Ion:
         "C I", [float(e) for e in E], labels, g, I_I, 0, rows, set(range(7, 158)), 135, 1073,
         C_I_F_GIVEN, ("5.5e-07", "2.13"),
         [(LEVELS, LEVELS.files[1], LEVELS.files[3], "f_NIST", "NIST_levels"),
-         (CMFGEN_LINES, CMFGEN_LINES.files[0], CMFGEN_LINES.files[2], "f_CMFGEN", "CMFGEN_levels")])
+         (CMFGEN_LINES, CMFGEN_LINES.files[0], CMFGEN_LINES.files[2], "f_CMFGEN", "CMFGEN_levels")],
+        rate_files(0))
+    # Van Regemorter's estimate holds for allowed lines only: a forbidden or
+    # intercombination pair keeps the collision strength it has without the
+    # oscillator strength of its radiative rate.
+    f_collisions = f_without_radiative_rates(f, f_record)
     # Block A: every pair among the terms 0-37; the pair 28-29 stands at [29][28].
     pairs_a = sorted([(i, j) for i in range(38) for j in range(i + 1, 38) if (i, j) != (28, 29)]
                      + [(29, 28)])
@@ -973,12 +1043,13 @@ def c_i() -> Ion:
         (36, 37): {9: "0.976", 10: "0.692"},
     }
     tables_a, record_a = collision_block(
-        "C I block A", T_BLOCK_A, pairs_a, published_a, WANG_2013.key, given_a, f, E, g, False,
+        "C I block A", T_BLOCK_A, pairs_a, published_a, WANG_2013.key, given_a, f_collisions, E,
+        g, False,
         ("3.4e-07", "340"), {})
     given_b = {(0, 39): {0: "1.68e-14", 9: "0.0189", 10: "0.0155"},
                (37, 57): {0: "1.09e-09", 9: "10.2", 10: "8.26"}}
     tables_b, record_b = collision_block(
-        "C I block B", T_BLOCK_B, block_b_pairs(), {}, "", given_b, f, E, g, False,
+        "C I block B", T_BLOCK_B, block_b_pairs(), {}, "", given_b, f_collisions, E, g, False,
         ("8.23e-15", "652"), {"min": None, "max": None})
     record_b["note"] = ("no published source of these tables is held; the stated smallest and "
                         "largest values are placed in the approximated tables that come closest")
@@ -1011,7 +1082,9 @@ def c_i() -> Ion:
             Vector("E_K", f"{text} energies by NIST (2013 levels; estimates where missing).",
                    E_record, values=E),
             scalars({"i": "0", "Z": "6", "M": "12", "I": I_I, "A_H_sun": A_H_SUN}),
-            Matrix("f_KK", f"{text} oscillator strengths by {lines} (estimates where missing).",
+            Matrix("f_KK", f"{text} oscillator strengths by {lines} (estimates where missing); "
+                           "forbidden and intercombination lines from the radiative rates of NIST "
+                           f"and {CMFGEN_RATES.citation}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {first}, TOPBASE\n"
@@ -1062,7 +1135,8 @@ def c_ii() -> Ion:
         "C II", [float(e) for e in E], labels, g, I_II, 1, rows, columns, 69, 612, C_II_F_GIVEN,
         ("1.23e-07", "3.32"),
         [(LEVELS, LEVELS.files[2], LEVELS.files[4], "f_NIST", "NIST_levels"),
-         (CMFGEN_LINES, CMFGEN_LINES.files[1], CMFGEN_LINES.files[3], "f_CMFGEN", "CMFGEN_levels")])
+         (CMFGEN_LINES, CMFGEN_LINES.files[1], CMFGEN_LINES.files[3], "f_CMFGEN", "CMFGEN_levels")],
+        rate_files(1))
     # Every pair among the terms 0-23 but the three even S - odd S pairs, whose
     # collision strength vanishes in LS coupling.
     pairs = [(i, j) for i in range(24) for j in range(i + 1, 24)
@@ -1073,7 +1147,8 @@ def c_ii() -> Ion:
         (22, 23): {0: "2.67", 10: "0.691"},
     }
     tables, collision_record = collision_block(
-        "C II", T_BLOCK_B, pairs, {}, "", given, f, E, g, True, ("0.00168", "1390"),
+        "C II", T_BLOCK_B, pairs, {}, "", given, f_without_radiative_rates(f, f_record), E, g,
+        True, ("0.00168", "1390"),
         {"min": (10, 21), "max": (20, 23)})
     collision_record.update({
         "origin": "mixed", "count": len(pairs), "columns": 11,
@@ -1102,7 +1177,9 @@ def c_ii() -> Ion:
                    values=E),
             scalars({"i": "1", "Z": "6", "M": "12", "I": I_II, "A_H_sun": A_H_SUN}),
             Matrix("f_KK", f"{text} oscillator strengths by NIST, {CMFGEN_LINES.citation} "
-                           "(estimates where missing).", f_record, entries=f),
+                           "(estimates where missing); forbidden and intercombination lines from "
+                           f"the radiative rates of NIST, {CMFGEN_RATES.citation} and CHIANTI.",
+                   f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {OPACITY_C_II.citation}, "
                           f"TOPBASE\n({TOPBASE_URL}).",

@@ -35,13 +35,13 @@ import re
 from element_data._iron_fe_i import fe_i
 from approximations import (
     SELECTION_RULES_TEXT, STRONG_LINES_TEXT, TermData, clip, effective_n,
-    intercombination_factor, kramers_f, missing_strong_lines, multiplet_f,
-    selection_rule_estimate, term_data,
+    RateFile, intercombination_factor, kramers_f, missing_strong_lines, multiplet_f,
+    radiative_rate_lines, read_chianti_rates, read_stout, selection_rule_estimate, term_data,
 )
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, DataError, EmptyCrossSections, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, one_term_ion, pair_key,
-    plain, round_sig, same, scalars, source,
+    plain, radiative_rate_entries, round_sig, same, scalars, source,
 )
 
 # ---------------------------------------------------------------------------
@@ -85,6 +85,13 @@ KURUCZ = source(
     "strength, weights and energies of both levels), as converted for the SIROCCO code "
     "(levels/PROVENANCE.md)",
     files=("levels/raw/kurucz/lines_simple_kur.txt",))
+CHIANTI_FE_II = source(
+    "chianti_fe_ii_rates", "CHIANTI",
+    "CHIANTI atomic database 10.1 (Dere et al. 1997, A&AS 125, 149; Del Zanna et al. 2021, ApJ "
+    "909, 38): Fe II levels and radiative rates (fe_2.elvlc, fe_2.wgfa; quartets and sextets of "
+    "3d6 4s, 3d7 and 3d6 4p), levels matched to the CMFGEN levels of the terms by weight and "
+    "observed energy (within 2 cm-1)",
+    files=("levels/raw/chianti/fe_2.elvlc", "levels/raw/chianti/fe_2.wgfa"))
 CMFGEN_LEVELS = CMFGEN.files[1]
 KURUCZ_CM_PER_EV = 384.787 / 0.047714  # the list's eV scale: a6D 7/2 at 384.787 cm-1
 LEVEL_MATCH_CM = 2.0
@@ -833,6 +840,34 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
     strong = missing_strong_lines(kurucz, set(entries), terms)
     for p in strong:
         entries[p] = clip(round_sig(repr(kurucz[p]), 4), *F_CLIP)
+    # Forbidden and intercombination lines take their published radiative
+    # rates, in place of a Kramers estimate or of 0: Tayal & Zatsarinny first
+    # (the Stout set of the shared data folder), then CHIANTI. The other Stout
+    # set (Verner et al. 1999) has no level labels and weights out of step, so
+    # its levels cannot be matched and it is not read.
+    levels = TermLevels()
+    tz_levels, tz_lines = read_stout(data().text(TZ18_LINES[0]), data().text(TZ18_LINES[1]))
+    ch_levels, ch_lines = read_chianti_rates(data().text(CHIANTI_FE_II.files[0]),
+                                             data().text(CHIANTI_FE_II.files[1]))
+    files = [
+        RateFile(TAYAL_ZATSARINNY.key, {k: (levels.term(E_l, g_l), g_l, E_l)
+                                        for k, (E_l, g_l, _) in tz_levels.items()}, tz_lines),
+        RateFile(CHIANTI_FE_II.key, {k: (levels.term(E_l, g_l) if E_l is not None else None, g_l,
+                                         E_l if E_l is not None else math.inf)
+                                     for k, (E_l, g_l, _) in ch_levels.items()}, ch_lines),
+    ]
+    kramers_pairs = {tuple(int(x) for x in key.split(",")) for key in estimated["kramers"]}
+    found, rates_record = radiative_rate_lines(files, terms, energy,
+                                               [float(weight(label)) for label in FE_II_LABELS],
+                                               set(entries) - kramers_pairs)
+    before = dict(entries)
+    entries, rates_part, rates_not_met = radiative_rate_entries(
+        entries, found, 4, kramers_pairs, (F_SMALLEST, F_LARGEST), rates_record)
+    replaced = set(rates_part["estimates replaced"])
+    estimated["kramers"] = [key for key in estimated["kramers"] if key not in replaced]
+    clipped["kramers"] = [key for key in clipped["kramers"] if key not in replaced]
+    rule_kinds = {p: k for p, k in rule_kinds.items() if pair_key(*p) not in replaced}
+    added = len(entries) - len(before)
     a_pairs, b_pairs = grid_pairs()
     shared = len(set(entries) & (set(a_pairs) | set(b_pairs)))
     clip_note = "rounded half up to four significant digits and clipped into [0.0001012, 0.9999]"
@@ -871,6 +906,7 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
              "entries": [pair_key(*p) for p in strong],
              "formula": STRONG_LINES_TEXT + " (published f: the Kurucz multiplets); " + clip_note,
              "note": "lines the row counts leave out: added to them"},
+            rates_part,
         ],
         "selection rules": {
             "terms": "parity, multiplicity and L from the closing term symbol of the label "
@@ -880,20 +916,30 @@ def fe_ii_oscillator_strengths(E: list[str]) -> tuple[dict, dict]:
         "stated but not met": {
             **({"pair count": f"{len(entries)}, stated 645: the strong lines "
                               f"{'; '.join(pair_key(*p) for p in strong)} take their Kurucz "
-                              "values beyond the row counts (row 0: "
+                              f"values beyond the row counts; {added} forbidden and "
+                              "intercombination lines hold the oscillator strengths of their "
+                              "published radiative rates (row 0: "
                               f"{sum(1 for p in entries if p[0] == 0)}, stated 5)"}
-               if strong else {}),
+               if strong or added else {}),
+            **({"parity": f"{sum(1 for i, j in entries if odd(i) == odd(j))} entries join terms "
+                          "of one parity, stated none: forbidden lines (M1, E2) from their "
+                          "published radiative rates"}
+               if any(odd(i) == odd(j) for i, j in entries) else {}),
+            **rates_not_met,
             "pairs with a collision table": f"{shared}, stated 116: the pairs follow from the "
-                                            "estimates and the strong lines, not from the "
+                                            "estimates, the strong lines and the forbidden and "
+                                            "intercombination lines, not from the "
                                             "compilation behind the stated count",
             **{what: f"{got}, stated {stated}: {why}" for what, got, stated, why in (
                 ("spin-changing entries", sum(1 for i, j in entries
                                               if terms[i].multiplicity != terms[j].multiplicity),
-                 235, "the pairs follow from the line data and the estimates"),
+                 235, "the pairs follow from the line data, the estimates and the forbidden and "
+                      "intercombination lines"),
                 ("entries changing L by more than one", sum(
                     1 for i, j in entries
                     if abs(term_of(FE_II_LABELS[i])[1] - term_of(FE_II_LABELS[j])[1]) > 1),
-                 155, "the pairs follow from the line data and the estimates"),
+                 155, "the pairs follow from the line data, the estimates and the forbidden and "
+                      "intercombination lines"),
                 ("values per decade", ", ".join(str(sum(
                     1 for v in entries.values() if dec(a) <= dec(v) < dec(b)))
                     for a, b in F_DECADES), "281, 200, 118, 45, 1",
@@ -961,7 +1007,9 @@ def fe_ii() -> Ion:
                        collisions_record, blocks=blocks),
             Vector("E_K", cited(text, "energies", [TERM_DATA]), E_record, values=E),
             scalars({"i": "1", "Z": "26", "M": M, "I": FE_II_I, "A_H_sun": A_H_SUN}),
-            Matrix("f_KK", cited(text, "oscillator strengths", [TERM_DATA]), f_record, entries=f),
+            Matrix("f_KK", f"{text} oscillator strengths by {TERM_DATA}; forbidden and "
+                           f"intercombination lines from the radiative rates of {THIRD} and "
+                           "CHIANTI.", f_record, entries=f),
             EmptyCrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
                                {"origin": "given", "count": K,
                                 "note": "no Fe II term has a cross section: K empty tables of "

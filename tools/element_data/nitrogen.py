@@ -47,12 +47,14 @@ from scipy.interpolate import CubicSpline
 from approximations import (
     BOLTZMANN_EV, RATE_CONSTANT, RYDBERG_EV, SELECTION_RULES_TEXT, STRONG_LINES_TEXT, clip,
     effective_n, intercombination_factor, kramers_f, loglog_interpolate, missing_strong_lines,
-    read_topbase, selection_rule_estimate, term_data, upsilon_from_rate, van_regemorter,
+    radiative_rate_lines, read_cmfgen_rates, read_stout, read_topbase, selection_rule_estimate,
+    term_data, term_map_rate_files, upsilon_from_rate, van_regemorter,
 )
 from generate_elements import (
-    COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
+    f_without_radiative_rates, COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec,
-    grid_point, one_term_ion, pair_key, round_sig, scalars, source, wrapped,
+    grid_point, one_term_ion, pair_key, radiative_rate_entries, round_sig, scalars, source,
+    wrapped,
 )
 
 K = 59
@@ -165,6 +167,21 @@ OPACITY = source(
     files=("photoionization/raw/topbase/p07.07.dat",),
     url=TOPBASE_URL)
 
+# Radiative rates of the forbidden and intercombination lines, in this order.
+NIST_RATES = source(
+    "nist_n_i_rates", "NIST",
+    "NIST Atomic Spectra Database: N I levels and radiative rates of all multipoles (E1, M1, "
+    "E2; the 2P 1/2 - 3/2 rate from Froese Fischer & Tachiev 2004) as dumped for the Cloudy "
+    "code (extract of 2013-12-05), levels mapped onto the terms by "
+    "levels/derived/term_map_N_I.csv",
+    files=("levels/raw/stout/n_1.nrg", "levels/raw/stout/n_1.tp",
+           "levels/derived/term_map_N_I.csv"), url=NIST_URL)
+CMFGEN_RATES = source(
+    "cmfgen_n_i_rates", "Hillier & Miller (1998)",
+    "D. J. Hillier & D. L. Miller 1998, ApJ 496, 407: atomic data of the CMFGEN code, N I "
+    "levels and radiative rates (file of 12 Sep 2012), levels mapped onto the terms by "
+    "levels/derived/term_map_N_I.csv (weights from the J of the level names)",
+    files=("levels/raw/cmfgen/NIT_I_19apr23_osc_data", "levels/derived/term_map_N_I.csv"))
 REGEMORTER = "van Regemorter (1962)"
 KRAMERS = "Kramers (1923)"
 
@@ -434,6 +451,20 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     if (min(rows_used), max(rows_used), min(columns_used), max(columns_used)) != F_ROWS + F_COLUMNS:
         raise DataError(f"N I f: rows {min(rows_used)}-{max(rows_used)}, columns "
                         f"{min(columns_used)}-{max(columns_used)}")
+    # Forbidden and intercombination lines take their published radiative
+    # rates, in place of a hydrogenic estimate or of 0.
+    files = term_map_rate_files(
+        list(csv.DictReader(io.StringIO(data().text(NIST_RATES.files[2])))),
+        read_stout(data().text(NIST_RATES.files[0]), data().text(NIST_RATES.files[1])),
+        NIST_RATES.key, read_cmfgen_rates(data().text(CMFGEN_RATES.files[0])), CMFGEN_RATES.key)
+    estimates = set(hydrogenic) - set(strong)
+    found, rates_record = radiative_rate_lines(
+        files, terms, [float(e) for e in E_K], [float(g) for g in G_K], set(entries) - estimates)
+    cells = len(entries)
+    entries, rates_part, rates_not_met = radiative_rate_entries(
+        entries, found, F_DIGITS, estimates, (F_MIN, top), rates_record)
+    replaced = set(tuple(int(x) for x in e.split(",")) for e in rates_part["estimates replaced"])
+    hydrogenic = [p for p in hydrogenic if p not in replaced]
     record = {
         "origin": "mixed", "count": len(entries),
         "parts": [
@@ -455,6 +486,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
              "count": len(strong), "entries": [pair_key(*p) for p in strong],
              "rule": STRONG_LINES_TEXT + "; three significant digits",
              "note": "lines the 743 cells leave out: added to them"},
+            rates_part,
         ],
         "selection rules": {
             "terms": "parity from the orbitals of the label or the closing o/e of a superlevel "
@@ -462,9 +494,16 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
                      "term is one level, as 2p3 4So); none for the superlevels, the nf groups "
                      "and 4f D",
             "intercombination factor": spin},
-        **({"stated but not met": {"cell count": f"{len(entries)}, stated {F_COUNT}: the strong "
-                                                 "lines hold their published values"}}
-           if strong else {}),
+        **({"stated but not met": {
+            **({"cell count": f"{len(entries)}, stated {F_COUNT}: "
+                              + "; ".join(why for why in (
+                                  "the strong lines hold their published values" if strong
+                                  else "",
+                                  f"{len(entries) - cells} forbidden and intercombination lines "
+                                  "hold the oscillator strengths of their published radiative "
+                                  "rates" if len(entries) != cells else "") if why)}
+               if len(entries) != F_COUNT else {}),
+            **rates_not_met}} if len(entries) != F_COUNT or rates_not_met else {}),
         "clipped": {"range": [above(F_MIN, F_DIGITS), below(top, F_DIGITS)], "entries": clipped,
                     "weakest hydrogenic cell set to the stated minimum": lowest_set},
         "zero": "every other cell",
@@ -590,7 +629,10 @@ def n_i() -> Ion:
         "n_i", {0: "2.88e-21", peak: "3.63e-18", 188: "3.51e-18"},
         stated_max=("3.63e-18", peak, last))
     f, f_record = oscillator_strengths()
-    collisions, collisions_record = collision_tables(f)
+    # Van Regemorter's estimate holds for allowed lines only: a forbidden or
+    # intercombination pair keeps the collision strength it has without the
+    # oscillator strength of its radiative rate.
+    collisions, collisions_record = collision_tables(f_without_radiative_rates(f, f_record))
     sigma, sigma_record = cross_sections()
     given = {"origin": "given", "count": K}
     levels = [LEVELS.citation]
@@ -607,8 +649,9 @@ def n_i() -> Ion:
                        collisions_record, blocks=[Block(COLLISION_T, collisions)]),
             Vector("E_K", cited(text, "energies", levels), given, values=E_K),
             scalars(SCALARS_I),
-            Matrix("f_KK", cited(text, "oscillator strengths",
-                                 [N_LINES.citation, "NIST", f"{KRAMERS} (estimates)"]),
+            Matrix("f_KK", f"{text} oscillator strengths by {N_LINES.citation}, NIST, {KRAMERS} "
+                           "(estimates); forbidden and intercombination lines from the radiative "
+                           f"rates of NIST and {CMFGEN_RATES.citation}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {OPACITY.citation}, "

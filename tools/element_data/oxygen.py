@@ -26,12 +26,13 @@ import io
 import json
 
 from approximations import (
-    STRONG_LINES_TEXT, clip, missing_strong_lines, orbital_parity, term_data, upsilon_from_rate,
+    STRONG_LINES_TEXT, clip, missing_strong_lines, orbital_parity, radiative_rate_lines,
+    read_cmfgen_rates, read_stout, term_data, term_map_rate_files, upsilon_from_rate,
 )
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, grid_point,
-    one_term_ion, pair_key, round_sig, same, scalars, source, wrapped,
+    one_term_ion, pair_key, radiative_rate_entries, round_sig, same, scalars, source, wrapped,
 )
 
 K = 51
@@ -119,6 +120,20 @@ NIST_LINES = source(
     "NIST Atomic Spectra Database: O I transition probabilities (as dumped for the Cloudy "
     "code), summed to multiplets as levels/README.md describes",
     files=("levels/derived/f_multiplets_O_I.csv",), url=NIST_URL)
+# Radiative rates of the forbidden and intercombination lines, in this order.
+NIST_RATES = source(
+    "nist_o_i_rates", "NIST",
+    "NIST Atomic Spectra Database: O I levels and radiative rates of all multipoles (E1, M1, "
+    "E2) as dumped for the Cloudy code (extract of 2014-01-09), levels mapped onto the terms "
+    "by levels/derived/term_map_O_I.csv",
+    files=("levels/raw/stout/o_1.nrg", "levels/raw/stout/o_1.tp",
+           "levels/derived/term_map_O_I.csv"), url=NIST_URL)
+CMFGEN_RATES = source(
+    "cmfgen_o_i_rates", "Hillier & Miller (1998)",
+    "D. J. Hillier & D. L. Miller 1998, ApJ 496, 407: atomic data of the CMFGEN code, O I "
+    "levels and radiative rates of 19 Apr 2023 (forbidden lines included), levels mapped onto "
+    "the terms by levels/derived/term_map_O_I.csv",
+    files=("levels/raw/cmfgen/OXY_I_19apr23_osc_data", "levels/derived/term_map_O_I.csv"))
 OPACITY = source(
     "topbase_o_i", "Cunto et al. (1993)",
     "Opacity Project photoionization cross sections of O I as distributed by TOPbase (Cunto, "
@@ -289,6 +304,17 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
     strong = missing_strong_lines(nist, set(entries), terms)
     for p in strong:
         entries[p] = clip(round_sig(repr(nist[p]), 4), F_MIN, top)
+    # Forbidden and intercombination lines the cells leave at 0 take their
+    # published radiative rates.
+    rows_map = list(csv.DictReader(io.StringIO(data().text(NIST_RATES.files[2]))))
+    files = term_map_rate_files(
+        rows_map, read_stout(data().text(NIST_RATES.files[0]), data().text(NIST_RATES.files[1])),
+        NIST_RATES.key, read_cmfgen_rates(data().text(CMFGEN_RATES.files[0])), CMFGEN_RATES.key)
+    found, rates_record = radiative_rate_lines(files, terms, [float(e) for e in E_K],
+                                               [float(g) for g in G_K], set(entries))
+    cells = len(entries)
+    entries, rates_part, rates_not_met = radiative_rate_entries(
+        entries, found, 4, set(), (F_MIN, top), rates_record)
     record = {
         "origin": "mixed", "count": len(entries),
         "parts": [
@@ -299,6 +325,7 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
              "entries": origins[LINES.key]},
             {"origin": "published", "source": NIST_LINES.key, "count": len(origins[NIST_LINES.key]),
              "entries": origins[NIST_LINES.key]},
+            rates_part,
         ],
         "rule": f"rows 1-{F_LAST_ROW}: the {wanted} strongest multiplets of the line data (CMFGEN "
                 "value where present, else NIST), four significant digits, half up; clipped into "
@@ -310,6 +337,12 @@ def oscillator_strengths() -> tuple[dict[tuple[int, int], str], dict]:
                                   "its closing term symbol"},
         "zero": "every other cell",
     }
+    not_met = {**({"cell count": f"{len(entries)}, stated {F_COUNT}: {len(entries) - cells} "
+                                 "forbidden and intercombination lines hold the oscillator "
+                                 "strengths of their published radiative rates"}
+                  if len(entries) != cells else {}), **rates_not_met}
+    if not_met:
+        record["stated but not met"] = not_met
     return entries, record
 
 
@@ -363,7 +396,9 @@ def o_i() -> Ion:
                        collisions_record, blocks=[Block(COLLISION_T, collisions)]),
             Vector("E_K", cited(text, "energies", levels), given, values=E_K),
             scalars(SCALARS_I),
-            Matrix("f_KK", cited(text, "oscillator strengths", [LINES_CITATION, "NIST"]),
+            Matrix("f_KK", f"{text} oscillator strengths by {LINES_CITATION}, NIST; "
+                           "forbidden and intercombination lines from the radiative rates of "
+                           f"NIST and {CMFGEN_RATES.citation}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {OPACITY.citation}, "
