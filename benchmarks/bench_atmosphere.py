@@ -22,13 +22,13 @@ examples/nlte_populations.py.
 The reference is numpy written with care: tables prepared once, every
 interpolation vectorised over the terms (or over the pairs) of an ion, BLAS on
 one thread (set before numpy is imported), the step as
-numpy.linalg.solve(I - Q dt, p). Photoionization is transcribed as the exact
-integral of the two log-log interpolants (cross section in frequency, spectrum
-in wavelength) over the merged breakpoints of both tables inside their
-overlap: the integrand is a power law of the frequency between neighbouring
-breakpoints. An ovinta whose photoionization still integrates on an evenly
-spaced grid gives other photoionization and radiative-recombination rates, and
-so other populations; the agreement lines say so.
+numpy.linalg.solve(I - Q dt, p). Photoionization and collisional ionization
+are transcribed as the exact integrals of their two log-log interpolants
+(cross section in frequency and spectrum in wavelength; cross section and
+speed distribution in speed) over the merged breakpoints of both tables inside
+the range of the integral: the integrand is a power law between neighbouring
+breakpoints. An ovinta that still integrates either on an evenly spaced grid
+gives other rates, and so other populations; the agreement lines say so.
 
 Each phase is timed on its own (argument and result conversion included),
 best of REPEAT, ovinta at every thread count asked for and numpy alternately.
@@ -264,6 +264,11 @@ class NpIon:
             self.ci_y = np.concatenate([y for _, y in tabs])
             with np.errstate(divide="ignore", invalid="ignore"):
                 self.ci_lx, self.ci_ly = np.log(self.ci_x), np.log(self.ci_y)
+                # per interval [i, i+1] (the last of each term spans two
+                # terms and is never used): slope of the log-log line, and
+                # whether it holds a zero sample
+                self.ci_slope = np.append(np.diff(self.ci_ly) / np.diff(self.ci_lx), 0.0)
+            self.ci_zero = np.append((self.ci_y[:-1] <= 0) | (self.ci_y[1:] <= 0), True)
 
     def collisional_excitation(self, T, N_e):
         lT = np.log10(T)
@@ -393,7 +398,8 @@ class NpIon:
     def collisional_ionization(self, f, N_e):
         """Exact integral of sigma(v) v f(v) from v_ij up to the highest speed
         both tables reach, for all terms at once; f is the prepared speed
-        distribution (v, ln v, f, ln f), one table for every term. The
+        distribution (v, ln v, ln f, the slope of each interval and whether
+        it holds a zero sample), one table for every term. The
         breakpoints of both tables inside each term's range are merged per term
         (positions from counts, no sort); between neighbouring breakpoints
         h = sigma v^2 f is a power law of v and the integrand h / v integrates
@@ -404,7 +410,7 @@ class NpIon:
         T = len(self.ci_terms)
         if T == 0:
             return R
-        fv, lfv, ff, lff = f
+        fv, lfv, lff, slope_f, zero_f = f
         M = len(fv)
         X, start, n, tid = self.ci_x, self.ci_start, self.ci_n, self.ci_tid
         lo = np.maximum(np.maximum(self.v_K[self.ci_terms], X[start]), fv[0])
@@ -440,9 +446,12 @@ class NpIon:
         fb[pos] = np.searchsorted(fv, xs, "right")
         kk = np.repeat(np.arange(T), m_k)
         j = a_k[kk] + (np.arange(len(kk)) - m_start[kk])
-        # cross-section breakpoints inside with xs <= fv[j], i.e. c_s <= j
-        key_s = ki * (M + 1) + c_s
-        cnt = np.searchsorted(key_s, kk * (M + 1) + j, "right") - in_start[kk]
+        # cross-section breakpoints inside with xs <= fv[j], i.e. c_s <= j: a
+        # running count over the distribution's inner breakpoints of each term
+        r = c_s - a_k[ki]
+        keep = r < m_k[ki]
+        seen = np.cumsum(np.bincount(m_start[ki[keep]] + r[keep], minlength=len(kk)))
+        cnt = seen - np.concatenate([[0], seen])[m_start[kk]]
         pos = off[kk] + 1 + (j - a_k[kk]) + cnt
         nodes[pos] = fv[j]
         sb[pos] = start[kk] + below[kk] - 1 + cnt
@@ -456,15 +465,18 @@ class NpIon:
         i = np.clip(sb[q0], start[term], start[term] + n[term] - 2)
         k = np.clip(fb[q0] - 1, 0, M - 2)
         la, lb = np.log(a), np.log(b)
+        # ln h = ln sigma + ln f + 2 ln v on the lines of both brackets
+        x0, y0, s0 = self.ci_lx[i], self.ci_ly[i], self.ci_slope[i]
+        x1, y1, s1 = lfv[k], lff[k], slope_f[k]
         with np.errstate(invalid="ignore", divide="ignore", over="ignore", under="ignore"):
-            Lh_a = np_line(self.ci_lx, self.ci_ly, i, la) + np_line(lfv, lff, k, la) + 2.0 * la
-            Lh_b = np_line(self.ci_lx, self.ci_ly, i, lb) + np_line(lfv, lff, k, lb) + 2.0 * lb
+            Lh_a = (y0 + s0 * (la - x0)) + (y1 + s1 * (la - x1)) + 2.0 * la
+            Lh_b = (y0 + s0 * (lb - x0)) + (y1 + s1 * (lb - x1)) + 2.0 * lb
             q = Lh_b - Lh_a
             Ea, Eb = np.exp(Lh_a), np.exp(Lh_b)
             qs = np.where(q == 0.0, 1.0, q)
             piece = (lb - la) * np.where(np.abs(q) <= 0.5, Ea * np.where(q == 0.0, 1.0, np.expm1(q) / qs),
                                          (Eb - Ea) / qs)
-        zero = (self.ci_y[i] <= 0) | (self.ci_y[i + 1] <= 0) | (ff[k] <= 0) | (ff[k + 1] <= 0) | ~(b > a)
+        zero = self.ci_zero[i] | zero_f[k] | ~(b > a)
         I = np.bincount(term, weights=np.where(zero, 0.0, piece), minlength=T)
         R[self.ci_terms] = I * (N_e * 100000.0)
         return R
@@ -525,8 +537,9 @@ def run_numpy(m, dt, clock, ions):
         ci = []
         for x in range(X):
             fv, ff = sorted_table(m["f_vs_v_X"][x])
-            with np.errstate(divide="ignore"):
-                f = (fv, np.log(fv), ff, np.log(ff))
+            with np.errstate(divide="ignore", invalid="ignore"):
+                lfv, lff = np.log(fv), np.log(ff)
+                f = (fv, lfv, lff, np.diff(lff) / np.diff(lfv), (ff[:-1] <= 0) | (ff[1:] <= 0))
             ci.append([ion.collisional_ionization(f, N_e_X[x]) for ion in ions[:-1]] + [np.zeros(0)])
     with clock("radiative recombination"):
         rr = []
