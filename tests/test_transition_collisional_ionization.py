@@ -266,6 +266,16 @@ def test_tables_from_speed_zero():
     assert ci.R_ik(sigma, f0, 0.0, 1.0) == pytest.approx(1e5 * rest, rel=1e-12, abs=0.0)
 
 
+def test_tables_to_infinite_speed():
+    # Up to an infinite speed a table holds the value of its lower column; an
+    # integral that runs up to it is infinite.
+    f = table([1.0, 30.0, 100.0], [1e-4, 1e-3, 2e-4])
+    expected = ci.R_ik(table([10.0, 100.0], 1e-16), f, 10.0, 1e9)
+    assert expected > 0.0
+    assert ci.R_ik(table([10.0, np.inf], [1e-16, 3e-17]), f, 10.0, 1e9) == pytest.approx(expected, rel=1e-15)
+    assert ci.R_ik(table([10.0, np.inf], [1e-16, 3e-17]), table([1.0, np.inf], 1e-4), 10.0, 1e9) == np.inf
+
+
 @pytest.mark.parametrize("sigma, f, v_ij", [
     (table([-1.0, 10.0, 100.0], 1e-16), table([1.0, 100.0], 1e-3), 10.0),  # a negative speed
     (table([1.0, 100.0], 1e-16), table([1.0, np.nan, 100.0], 1e-3), 10.0),  # a NaN speed
