@@ -22,13 +22,13 @@ examples/nlte_populations.py.
 The reference is numpy written with care: tables prepared once, every
 interpolation vectorised over the terms (or over the pairs) of an ion, BLAS on
 one thread (set before numpy is imported), the step as
-numpy.linalg.solve(I - Q dt, p). Photoionization is transcribed as the exact
-integral of the two log-log interpolants (cross section in frequency, spectrum
-in wavelength) over the merged breakpoints of both tables inside their
-overlap: the integrand is a power law of the frequency between neighbouring
-breakpoints. An ovinta whose photoionization still integrates on an evenly
-spaced grid gives other photoionization and radiative-recombination rates, and
-so other populations; the agreement lines say so.
+numpy.linalg.solve(I - Q dt, p). Photoionization and collisional ionization
+are transcribed as the exact integrals of their two log-log interpolants
+(cross section in frequency and spectrum in wavelength; cross section and
+speed distribution in speed) over the merged breakpoints of both tables inside
+the range of the integral: the integrand is a power law between neighbouring
+breakpoints. An ovinta that still integrates either on an evenly spaced grid
+gives other rates, and so other populations; the agreement lines say so.
 
 Each phase is timed on its own (argument and result conversion included),
 best of REPEAT, ovinta at every thread count asked for and numpy alternately.
@@ -257,20 +257,25 @@ class NpIon:
             self.pi_y = np.concatenate([y for _, y in tabs])
             with np.errstate(divide="ignore", invalid="ignore"):
                 self.pi_lx, self.pi_ly = np.log10(self.pi_x), np.log10(self.pi_y)
-        # Collisional-ionization cross sections: the terms with a table, their
-        # logarithms concatenated with a key per term for one search.
-        self.ci_terms = [k for k, t in enumerate(sigma_vs_v_K) if t.shape[1] > 0]
+        # Collisional-ionization cross sections, ascending, concatenated term
+        # after term (the terms with two or more columns), with the natural
+        # logarithms of speed and value.
+        self.ci_terms = np.array([k for k, t in enumerate(sigma_vs_v_K) if t.shape[1] > 1], dtype=int)
         self.v_K = v_K
-        if self.ci_terms:
+        if len(self.ci_terms):
             tabs = [sorted_table(sigma_vs_v_K[k]) for k in self.ci_terms]
             self.ci_n = np.array([len(x) for x, _ in tabs])
-            self.ci_base = np.concatenate([[0], np.cumsum(self.ci_n)[:-1]])
-            self.ci_lx = np.concatenate([np.log10(x) for x, _ in tabs])
-            with np.errstate(divide="ignore"):
-                self.ci_ly = np.concatenate([np.log10(y) for _, y in tabs])
-            self.ci_first = np.array([x[0] for x, _ in tabs])
-            self.ci_last = np.array([x[-1] for x, _ in tabs])
-            self.ci_n_max = self.ci_n.max()
+            self.ci_start = np.concatenate([[0], np.cumsum(self.ci_n)[:-1]])
+            self.ci_tid = np.repeat(np.arange(len(tabs)), self.ci_n)
+            self.ci_x = np.concatenate([x for x, _ in tabs])
+            self.ci_y = np.concatenate([y for _, y in tabs])
+            with np.errstate(divide="ignore", invalid="ignore"):
+                self.ci_lx, self.ci_ly = np.log(self.ci_x), np.log(self.ci_y)
+                # per interval [i, i+1] (the last of each term spans two
+                # terms and is never used): slope of the log-log line, and
+                # whether it holds a zero sample
+                self.ci_slope = np.append(np.diff(self.ci_ly) / np.diff(self.ci_lx), 0.0)
+            self.ci_zero = np.append((self.ci_y[:-1] <= 0) | (self.ci_y[1:] <= 0), True)
 
     def collisional_excitation(self, T, N_e):
         lT = np.log10(T)
@@ -398,34 +403,89 @@ class NpIon:
         return R
 
     def collisional_ionization(self, f, N_e):
-        """f: the prepared Maxwellian (v, log10 v, log10 f). The integrand
-        sigma v f is formed as v 10^(log10 sigma + log10 f)."""
+        """Exact integral of sigma(v) v f(v) from v_ij up to the highest speed
+        both tables reach, for all terms at once; f is the prepared speed
+        distribution (v, ln v, ln f, the slope of each interval and whether
+        it holds a zero sample), one table for every term. The
+        breakpoints of both tables inside each term's range are merged per term
+        (positions from counts, no sort); between neighbouring breakpoints
+        h = sigma v^2 f is a power law of v and the integrand h / v integrates
+        over [a, b] to L (h_b - h_a) / q with L = ln(b / a) and
+        q = ln(h_b / h_a) (h_a (e^q - 1) / q for small q). A piece whose
+        bracket holds a zero sample gives 0."""
         R = np.zeros(self.K)
-        if not self.ci_terms:
+        T = len(self.ci_terms)
+        if T == 0:
             return R
-        fv, lfv, lff = f
-        v_ij = self.v_K[self.ci_terms]
-        v_max = np.minimum(self.ci_last, fv[-1])
-        live = v_ij <= v_max
-        n = max(self.ci_n_max, len(fv))  # every table here is shorter than the Maxwellian
-        assert np.all(np.maximum(self.ci_n, len(fv)) == n)
-        rows = np.flatnonzero(live)
-        step = (v_max[rows] - v_ij[rows]) / (n - 1)
-        V = v_ij[rows, None] + np.arange(n) * step[:, None]
-        V[:, -1] = v_max[rows]
-        lv = np.log10(V)
-        # log10 of the Maxwellian (one table for every term) and of each
-        # term's cross section, by numpy.interp; outside a table nothing.
-        lf = np.interp(lv, lfv, lff)
-        ls = np.empty_like(lv)
-        for r, k in enumerate(rows):
-            base, n_k = self.ci_base[k], self.ci_n[k]
-            ls[r] = np.interp(lv[r], self.ci_lx[base:base + n_k], self.ci_ly[base:base + n_k])
-        with np.errstate(under="ignore"):
-            y = np.exp(LN10 * (ls + lf)) * V
-        y[(V < fv[0]) | (V > fv[-1]) | (V < self.ci_first[rows, None]) | (V > self.ci_last[rows, None])] = 0.0
-        I = (((y[:, :-1] + y[:, 1:]) / 2) * np.diff(V, axis=1)).sum(axis=1)
-        R[np.array(self.ci_terms)[rows]] = I * (N_e * 100000.0)
+        fv, lfv, lff, slope_f, zero_f = f
+        M = len(fv)
+        X, start, n, tid = self.ci_x, self.ci_start, self.ci_n, self.ci_tid
+        lo = np.maximum(np.maximum(self.v_K[self.ci_terms], X[start]), fv[0])
+        hi = np.minimum(X[start + n - 1], fv[-1])
+        live = lo < hi
+        # breakpoints of the cross sections strictly inside the range
+        inner = (X > lo[tid]) & (X < hi[tid]) & live[tid]
+        gi = np.flatnonzero(inner)
+        ki = tid[gi]
+        n_in = np.bincount(ki, minlength=T)
+        in_start = np.concatenate([[0], np.cumsum(n_in)[:-1]])
+        # breakpoints of the distribution strictly inside: fv[a_k:a_k + m_k]
+        a_k = np.searchsorted(fv, lo, "right")
+        m_k = np.where(live, np.maximum(np.searchsorted(fv, hi, "left") - a_k, 0), 0)
+        m_start = np.concatenate([[0], np.cumsum(m_k)[:-1]])
+        total = np.where(live, 2 + n_in + m_k, 0)
+        off = np.concatenate([[0], np.cumsum(total)[:-1]])
+        N = int(total.sum())
+        nodes = np.empty(N)
+        sb = np.zeros(N, dtype=np.int64)  # last cross-section column <= node (global index)
+        fb = np.zeros(N, dtype=np.int64)  # distribution columns <= node
+        below = np.add.reduceat((X <= lo[tid]).astype(np.int64), start)  # columns <= lo
+        L_ = np.flatnonzero(live)
+        nodes[off[L_]] = lo[L_]
+        sb[off[L_]] = start[L_] + below[L_] - 1
+        fb[off[L_]] = np.searchsorted(fv, lo[L_], "right")
+        nodes[off[L_] + total[L_] - 1] = hi[L_]
+        xs = X[gi]
+        c_s = np.searchsorted(fv, xs, "left")  # distribution columns < xs
+        pos = off[ki] + 1 + (np.arange(len(gi)) - in_start[ki]) + (c_s - a_k[ki])
+        nodes[pos] = xs
+        sb[pos] = gi
+        fb[pos] = np.searchsorted(fv, xs, "right")
+        kk = np.repeat(np.arange(T), m_k)
+        j = a_k[kk] + (np.arange(len(kk)) - m_start[kk])
+        # cross-section breakpoints inside with xs <= fv[j], i.e. c_s <= j: a
+        # running count over the distribution's inner breakpoints of each term
+        r = c_s - a_k[ki]
+        keep = r < m_k[ki]
+        seen = np.cumsum(np.bincount(m_start[ki[keep]] + r[keep], minlength=len(kk)))
+        cnt = seen - np.concatenate([[0], seen])[m_start[kk]]
+        pos = off[kk] + 1 + (j - a_k[kk]) + cnt
+        nodes[pos] = fv[j]
+        sb[pos] = start[kk] + below[kk] - 1 + cnt
+        fb[pos] = j + 1
+        # pieces: every node but the last of its term starts one
+        first = np.ones(N, dtype=bool)
+        first[off[L_] + total[L_] - 1] = False
+        q0 = np.flatnonzero(first)
+        term = np.repeat(np.arange(T), total)[q0]
+        a, b = nodes[q0], nodes[q0 + 1]
+        i = np.clip(sb[q0], start[term], start[term] + n[term] - 2)
+        k = np.clip(fb[q0] - 1, 0, M - 2)
+        la, lb = np.log(a), np.log(b)
+        # ln h = ln sigma + ln f + 2 ln v on the lines of both brackets
+        x0, y0, s0 = self.ci_lx[i], self.ci_ly[i], self.ci_slope[i]
+        x1, y1, s1 = lfv[k], lff[k], slope_f[k]
+        with np.errstate(invalid="ignore", divide="ignore", over="ignore", under="ignore"):
+            Lh_a = (y0 + s0 * (la - x0)) + (y1 + s1 * (la - x1)) + 2.0 * la
+            Lh_b = (y0 + s0 * (lb - x0)) + (y1 + s1 * (lb - x1)) + 2.0 * lb
+            q = Lh_b - Lh_a
+            Ea, Eb = np.exp(Lh_a), np.exp(Lh_b)
+            qs = np.where(q == 0.0, 1.0, q)
+            piece = (lb - la) * np.where(np.abs(q) <= 0.5, Ea * np.where(q == 0.0, 1.0, np.expm1(q) / qs),
+                                         (Eb - Ea) / qs)
+        zero = self.ci_zero[i] | zero_f[k] | ~(b > a)
+        I = np.bincount(term, weights=np.where(zero, 0.0, piece), minlength=T)
+        R[self.ci_terms] = I * (N_e * 100000.0)
         return R
 
 
@@ -483,8 +543,10 @@ def run_numpy(m, dt, clock, ions):
     with clock("collisional ionization"):
         ci = []
         for x in range(X):
-            fv, ff = m["f_vs_v_X"][x]
-            f = (fv, np.log10(fv), np.log10(ff))
+            fv, ff = sorted_table(m["f_vs_v_X"][x])
+            with np.errstate(divide="ignore", invalid="ignore"):
+                lfv, lff = np.log(fv), np.log(ff)
+                f = (fv, lfv, lff, np.diff(lff) / np.diff(lfv), (ff[:-1] <= 0) | (ff[1:] <= 0))
             ci.append([ion.collisional_ionization(f, N_e_X[x]) for ion in ions[:-1]] + [np.zeros(0)])
     with clock("radiative recombination"):
         rr = []

@@ -228,14 +228,39 @@ def np_spontaneous_emission_R_KK(f_KK, g_K, E_K):
 
 
 def np_collisional_ionization_R_K(sigma_vs_v_K, f_vs_v, v_K, N_e):
-    lfx, lfy = np.log10(f_vs_v[0]), np.log10(f_vs_v[1])
+    """The exact integral of the two log-log interpolants from v_K up to the
+    highest speed both tables reach: between the merged breakpoints the
+    integrand times v, h = sigma v^2 f, is a power law of v, and the integral
+    over [a, b] is ln(b / a) (h(b) - h(a)) / ln(h(b) / h(a)) (its series where
+    the ratio is near 1); an interval with a zero end contributes 0."""
+    v_f, f = f_vs_v[:, np.argsort(f_vs_v[0], kind="stable")]
+    with np.errstate(divide="ignore", invalid="ignore"):
+        l_v_f, l_f = np.log(v_f), np.log(f)
+        s_f = np.diff(l_f) / np.diff(l_v_f)
     R = np.zeros(len(sigma_vs_v_K))
     for i, t in enumerate(sigma_vs_v_K):
-        n = max(t.shape[1], f_vs_v.shape[1])
-        v = np.linspace(v_K[i], min(t[0].max(), f_vs_v[0].max()), n)
-        lv = np.log10(v)
-        y = np_loglog(np.log10(t[0]), np.log10(t[1]), lv, 0.0) * v * np_loglog(lfx, lfy, lv, 0.0)
-        R[i] = np.sum((y[:-1] + y[1:]) / 2 * np.diff(v)) * (N_e * 100000.0)
+        if t.shape[1] < 2 or len(v_f) < 2:
+            continue
+        x, y = t[:, np.argsort(t[0], kind="stable")]
+        lo, hi = max(v_K[i], x[0], v_f[0]), min(x[-1], v_f[-1])
+        if not lo < hi:
+            continue
+        b = np.unique(np.concatenate([x[(x > lo) & (x < hi)], v_f[(v_f > lo) & (v_f < hi)], [lo, hi]]))
+        a, b = b[:-1], b[1:]
+        j = np.searchsorted(x, a, side="right") - 1  # the last column at or below a
+        k = np.searchsorted(v_f, a, side="right") - 1
+        with np.errstate(divide="ignore", invalid="ignore"):
+            lx, ly = np.log(x), np.log(y)
+            s_s = (ly[j + 1] - ly[j]) / (lx[j + 1] - lx[j])
+            la, lb = np.log(a), np.log(b)
+            La = ly[j] + s_s * (la - lx[j]) + l_f[k] + s_f[k] * (la - l_v_f[k]) + 2.0 * la
+            Lb = ly[j] + s_s * (lb - lx[j]) + l_f[k] + s_f[k] * (lb - l_v_f[k]) + 2.0 * lb
+            d = Lb - La
+            ha, hb = np.exp(La), np.exp(Lb)
+            series = ha * (1.0 + d * (1 / 2 + d * (1 / 6 + d * (1 / 24 + d / 120))))
+            piece = (lb - la) * np.where(np.abs(d) < 1e-2, series, (hb - ha) / d)
+        zero = (ly[j] == -np.inf) | (ly[j + 1] == -np.inf) | (l_f[k] == -np.inf) | (l_f[k + 1] == -np.inf)
+        R[i] = np.sum(np.where(zero, 0.0, piece)) * (N_e * 100000.0)
     return R
 
 

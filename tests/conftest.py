@@ -1,7 +1,6 @@
 """Helpers shared by the test files, and the build of the C++ pieces that only
 the tests need (the companion module of the import tests, the C++ consumer)."""
 
-import importlib
 import importlib.machinery
 import importlib.util
 import os
@@ -118,44 +117,28 @@ def _load_extension(name, path):
 
 
 @pytest.fixture(scope="session")
-def support_build(tmp_path_factory):
-    """A build folder of tests/support, made here (never installed) the first
-    time a test needs one of its companion modules."""
+def spine(tmp_path_factory):
+    """The companion module `_ovinta_spine_test`: from a development build
+    configured with OVINTA_TEST_MODULES=ON when it is on the path, else built
+    here from tests/support into a temporary folder (never installed)."""
+    try:
+        import _ovinta_spine_test
+        return _ovinta_spine_test
+    except ImportError:
+        pass
     if not (SUPPORT / "spine_test.cpp").is_file():
         pytest.skip("needs the source tree (tests/support)")
     try:
         import pybind11
     except ImportError:
-        pytest.skip("needs pybind11 to build the companion modules (pip install '.[test]')")
+        pytest.skip("needs pybind11 to build the companion module (pip install '.[test]')")
     cmake, generator = cmake_tools_or_skip()
-    build = tmp_path_factory.mktemp("support_build")
+    build = tmp_path_factory.mktemp("spine_build")
     run_or_fail([cmake, "-S", SUPPORT, "-B", build, *generator,
                  f"-DPython_EXECUTABLE={sys.executable}", f"-Dpybind11_DIR={pybind11.get_cmake_dir()}"],
-                "configuring the companion modules")
-    run_or_fail([cmake, "--build", build], "building the companion modules")
-    return build
-
-
-def _companion(name, request):
-    """The companion module `name`: from a development build configured with
-    OVINTA_TEST_MODULES=ON when it is on the path, else from `support_build`."""
-    try:
-        return importlib.import_module(name)
-    except ImportError:
-        pass
-    build = request.getfixturevalue("support_build")
-    built = [p for suffix in importlib.machinery.EXTENSION_SUFFIXES for p in build.rglob(f"{name}{suffix}")]
-    assert built, f"no {name} module in {build}"
-    return _load_extension(name, built[0])
-
-
-@pytest.fixture(scope="session")
-def spine(request):
-    """The companion module `_ovinta_spine_test` of the import tests."""
-    return _companion("_ovinta_spine_test", request)
-
-
-@pytest.fixture(scope="session")
-def kernels(request):
-    """The companion module `_ovinta_kernel_test` of the kernel tests."""
-    return _companion("_ovinta_kernel_test", request)
+                "configuring the companion module")
+    run_or_fail([cmake, "--build", build], "building the companion module")
+    built = [p for suffix in importlib.machinery.EXTENSION_SUFFIXES
+             for p in build.rglob(f"_ovinta_spine_test{suffix}")]
+    assert built, f"no _ovinta_spine_test module in {build}"
+    return _load_extension("_ovinta_spine_test", built[0])

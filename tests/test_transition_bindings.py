@@ -191,9 +191,14 @@ FUNCTIONS = {
                 'distribution in km-1 s.\n'
                 'Axis 1: Bivariate pair index (column).\n'
                 'Must be sorted in ascending order over velocities.\n'
-                ':param v_ij: Velocity corresponding to line center in km s-1.\n'
+                ':param v_ij: Threshold (ionization) speed of the term, where the integral\n'
+                'starts, in km s-1.\n'
                 ':param N_e: Electrons number density in cm-3.\n'
                 ':return: Transition rates in s-1.\n'
+                'N_e 1e5 times the exact integral of sigma v f over the velocity from v_ij\n'
+                'up to the highest velocity both tables reach, each table read log-log (a\n'
+                'power law between neighbouring columns); outside its table a quantity is\n'
+                '0, and a table of fewer than two columns gives 0.\n'
             ),
         ),
         (
@@ -212,9 +217,14 @@ FUNCTIONS = {
                 'distribution in km-1 s.\n'
                 'Axis 1: Bivariate pair index (column).\n'
                 'Must be sorted in ascending order over velocities.\n'
-                ':param v_K: Velocities corresponding to line centers in km s-1.\n'
+                ':param v_K: Threshold (ionization) speeds of the terms, where the integrals\n'
+                'start, in km s-1.\n'
                 ':param N_e: Electrons number density in cm-3.\n'
                 ':return: Transition rates in s-1.\n'
+                'N_e 1e5 times the exact integral of sigma v f over the velocity from v_K\n'
+                'up to the highest velocity both tables reach, each table read log-log (a\n'
+                'power law between neighbouring columns); outside its table a quantity is\n'
+                '0, and a table of fewer than two columns gives 0.\n'
             ),
         ),
         (
@@ -233,9 +243,14 @@ FUNCTIONS = {
                 'distribution in km-1 s.\n'
                 'Axis 1: Bivariate pair index (column).\n'
                 'Must be sorted in ascending order over velocities.\n'
-                ':param v_ZK: Velocities corresponding to line centers in km s-1.\n'
+                ':param v_ZK: Threshold (ionization) speeds of the terms per element,\n'
+                'where the integrals start, in km s-1.\n'
                 ':param N_e: Electrons number density in cm-3.\n'
                 ':return: Transition rates in s-1.\n'
+                'N_e 1e5 times the exact integral of sigma v f over the velocity from v_ZK\n'
+                'up to the highest velocity both tables reach, each table read log-log (a\n'
+                'power law between neighbouring columns); outside its table a quantity is\n'
+                '0, and a table of fewer than two columns gives 0.\n'
             ),
         ),
         (
@@ -254,9 +269,14 @@ FUNCTIONS = {
                 'distribution in km-1 s.\n'
                 'Axis 1: Bivariate pair index (column).\n'
                 'Must be sorted in ascending order over velocities.\n'
-                ':param v_ZK: Velocities corresponding to line centers in km s-1.\n'
+                ':param v_ZK: Threshold (ionization) speeds of the terms per element,\n'
+                'where the integrals start, in km s-1.\n'
                 ':param N_e_X: Electrons number densities in cm-3.\n'
                 ':return: Transition rates in s-1.\n'
+                'N_e_X 1e5 times the exact integral of sigma v f over the velocity from\n'
+                'v_ZK up to the highest velocity both tables reach, each table read log-log\n'
+                '(a power law between neighbouring columns); outside its table a quantity\n'
+                'is 0, and a table of fewer than two columns gives 0.\n'
             ),
         ),
     ],

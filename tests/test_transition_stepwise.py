@@ -2,9 +2,9 @@
 the step-by-step computation with the interpolation and trapezoid functions
 of ovinta.math: preparing the tables once per call (logarithms, frequencies,
 bisection searches) changes no result. (Exponentials from the C library, as
-the library uses them: numpy's own may differ in the last bit.) Photoionization,
-the exact integral of its two interpolants, equals the integral built from
-the interpolants' values to rounding."""
+the library uses them: numpy's own may differ in the last bit.) Photoionization
+and collisional ionization, the exact integrals of their two interpolants,
+equal the integrals built from the interpolants' values to rounding."""
 
 import math as cmath
 
@@ -79,15 +79,20 @@ def test_photoionization():
 
 
 def test_collisional_ionization():
+    # Between the merged breakpoints of both tables (and v_ij) the integrand
+    # times v, h = sigma v^2 f, is a power law of v (both tables are read
+    # log-log): from its values at the breakpoints, by math.interp1d_log10xy,
+    # the integral over [a, b] is ln(b / a) (h(b) - h(a)) / ln(h(b) / h(a)).
     f = wavy_table(1.0, 3000.0, 40, 1e-4)
     for n, v_ij in ((5, 10.0), (60, 100.0), (300, 2.0)):
         sigma = wavy_table(1.0, 2500.0, n, 1e-16)
-        sigma[0, 0] = min(sigma[0, 0], v_ij)  # the grid starts inside both tables
-        f[0, 0] = min(f[0, 0], v_ij)
-        m = max(n, f.shape[1])
         v_max = min(sigma[0].max(), f[0].max())
-        v = np.linspace(v_ij, v_max, m)
-        s = math.interp1d_log10xy.f_X(sigma[0], sigma[1], v)
-        d = math.interp1d_log10xy.f_X(f[0], f[1], v)
-        expected = math.trapezoid.F((s * v) * d, v) * (3e9 * 100000.0)
-        assert tr.collisional_ionization.R_ik(sigma, f, v_ij, 3e9) == expected
+        lo = max(v_ij, sigma[0, 0], f[0, 0])
+        v = np.unique(np.concatenate([sigma[0], f[0], [lo, v_max]]))
+        v = v[(v >= lo) & (v <= v_max)]
+        h = math.interp1d_log10xy.f_X(sigma[0], sigma[1], v) * v**2 * math.interp1d_log10xy.f_X(f[0], f[1], v)
+        t, d = np.diff(np.log(v)), np.diff(np.log(h))
+        series = h[:-1] * (1.0 + d / 2.0 + d**2 / 6.0 + d**3 / 24.0)
+        pieces = t * np.where(np.abs(d) < 1e-3, series, np.diff(h) / np.where(d == 0.0, 1.0, d))
+        expected = pieces.sum() * (3e9 * 100000.0)
+        assert tr.collisional_ionization.R_ik(sigma, f, v_ij, 3e9) == pytest.approx(expected, rel=1e-11, abs=0.0)

@@ -1,6 +1,6 @@
 #pragma once
 // The one formula of this library for evenly spaced grids (the Voigt
-// integration grid, the velocity grid of collisional ionization):
+// integration grid):
 //   step = (hi - lo) / (n - 1),  x(k) = lo + k * step for k < n - 1,
 //   x(n - 1) = hi exactly, and a single point (n = 1) is hi.
 // It is numpy.linspace's formula. Eigen's LinSpaced agrees only while
@@ -10,20 +10,15 @@
 
 namespace ovinta::detail {
 
-// The grid into x[0] .. x[n-1].
-inline void evenly_spaced_into(Eigen::Index n, double lo, double hi, double *x) {
-  if (n == 1) {
-    x[0] = hi;
-  } else if (n > 1) {
-    const double step = (hi - lo) / static_cast<double>(n - 1);
-    for (Eigen::Index k = 0; k < n - 1; ++k) x[k] = lo + static_cast<double>(k) * step;
-    x[n - 1] = hi;
-  }
-}
-
 inline Eigen::VectorXd evenly_spaced(Eigen::Index n, double lo, double hi) {
   Eigen::VectorXd x(n > 0 ? n : 0);
-  evenly_spaced_into(n, lo, hi, x.data());
+  if (n == 1) {
+    x(0) = hi;
+  } else if (n > 1) {
+    const double step = (hi - lo) / static_cast<double>(n - 1);
+    for (Eigen::Index k = 0; k < n - 1; ++k) x(k) = lo + static_cast<double>(k) * step;
+    x(n - 1) = hi;
+  }
   return x;
 }
 

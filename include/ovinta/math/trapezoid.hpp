@@ -20,18 +20,13 @@ inline double F_dx(const Eigen::VectorXd &y_X, const double &dx) {
 // Given sample points: w(i) = x_X(i+1) - x_X(i), used as it comes (negative
 // for descending x_X). Throws std::invalid_argument (ValueError) when x_X is
 // shorter than y_X.
-// The same on n values y[i] at sample points x[i], for the library's own work
-// arrays.
-inline double F_n(const double *y, const double *x, Eigen::Index n) {
-  double sum = 0.0;
-  for (Eigen::Index i = 0; i + 1 < n; ++i) sum += ((y[i] + y[i + 1]) / 2) * (x[i + 1] - x[i]);
-  return sum;
-}
-
 inline double F(const Eigen::VectorXd &y_X, const Eigen::VectorXd &x_X) {
   const Eigen::Index n = y_X.size();
   detail::require_at_least("math.trapezoid.F", "x_X", x_X.size(), n);
-  return F_n(y_X.data(), x_X.data(), n);
+  double sum = 0.0;
+  for (Eigen::Index i = 0; i + 1 < n; ++i)
+    sum += ((y_X(i) + y_X(i + 1)) / 2) * (x_X(i + 1) - x_X(i));
+  return sum;
 }
 
 }  // namespace ovinta::math::trapezoid

@@ -1,8 +1,42 @@
 #pragma once
 // Collisional ionization of a term by free electrons:
-// R_ik = N_e integral from v_ij to v_max of sigma(v) v f(v) dv,
-// with the cross section sigma and the electron velocity distribution f
-// given as tables against velocity in km s-1 (100000 converts km to cm).
+// R_ik = N_e integral of sigma(v) v f(v) dv from v_ij up to the highest
+// speed both tables reach, with the cross section sigma (cm2) and the speed
+// distribution of the electrons f (km-1 s) given as tables against speed in
+// km s-1 (100000 converts km to cm).
+//
+// Both tables are read log-log: each quantity is a power law of the speed
+// between neighbouring columns of its table, brought into ascending order as
+// it is written (detail::Samples). Between neighbouring breakpoints of the two tables, and v_ij,
+// the integrand is therefore a power law of v, and the integral is exact: one
+// merged walk over both tables, interval by interval. With h(v) = sigma(v)
+// v^2 f(v), the integrand times v, each interval [a, b] contributes the
+// integral of the power law h(v) / v, ln(b / a) times the logarithmic mean of
+// h(a) and h(b) (power_law_piece, shared with photoionization).
+//
+// What the log-log reading gives at the edges:
+// - outside its table a quantity is 0: the integral runs from the largest of
+//   v_ij and the first speeds of both tables to the smaller of their last
+//   speeds, and is 0 where that range holds no interval (v_ij at or past the
+//   common end, tables that do not overlap);
+// - a table of fewer than two columns holds no interval: the rate is 0;
+// - a zero cross section or distribution at one end of an interval of its
+//   table makes the interpolant 0 inside that interval, which then
+//   contributes 0;
+// - where a table repeats a speed, the interval below it ends at the value of
+//   the first of the repeated columns and the interval above it starts at the
+//   value of the last;
+// - a table that starts at speed 0 with a positive value there is constant
+//   from there to its next column, at the value of that column: the limit of
+//   the power law as the logarithm of its lower end goes to minus infinity
+//   (with the value 0 at speed 0 the interval contributes 0, as above). An
+//   integral from speed 0 (both tables start there, v_ij <= 0) has the
+//   integrand sigma f v, proportional to v, up to the first breakpoint;
+// - an interval that ends at an infinite speed holds the value of its lower
+//   column, and an integral up to an infinite speed is infinite;
+// - a negative or NaN speed in either table, or a NaN v_ij, makes the rate
+//   NaN (for tables of two or more columns each), and so do negative or NaN
+//   values inside the range of the integral.
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +47,7 @@
 
 #include "ovinta/check.hpp"
 #include "ovinta/parallel.hpp"
-#include "ovinta/math/evenly_spaced.hpp"
-#include "ovinta/math/exp10.hpp"
-#include "ovinta/math/trapezoid.hpp"
+#include "ovinta/math/interp1d_detail.hpp"
 #include "ovinta/transition/detail.hpp"
 
 namespace ovinta::transition::collisional_ionization {
@@ -27,104 +59,154 @@ using namespace ovinta::transition::detail;
 // km s-1 to cm s-1.
 inline constexpr double km = 100000.0;
 
-// The base-10 logarithm of the table's quantity at the `count` ascending
-// abscissae whose logarithms are lq[m], -inf outside the samples:
-// std::pow(10.0, out[m]) is t.at_log(lq[m]) bit for bit.
-//
-// On strictly ascending samples the bracket of a query inside them is the
-// last sample at or below it, found by stepping forward from the previous
-// query's bracket, and the value is the line through the bracket's ends, the
-// same expression the general search evaluates. The few queries where that
-// search could pick another bracket or another value are handed to it: a
-// line that gives NaN (a zero sample, an abscissa 0), a query whose distances
-// to two neighbouring samples round alike, and a query below its
-// predecessor.
-inline void log10_values(const LogLog &t, const double *lq, Index count, double *out) {
-  const Index n = t.lx.size();
-  const double *X = t.lx.data(), *Y = t.ly.data();
-  const double first = X[0], last = X[n - 1];
-  const double outside = -std::numeric_limits<double>::infinity();
-  if (!t.strict) {
-    math::interp1d_detail::Cursor cursor;
-    for (Index m = 0; m < count; ++m)
-      out[m] = (lq[m] < first || lq[m] > last) ? outside : t.log_inside(lq[m], &cursor);
-    return;
-  }
-  Index i = 0;  // X[i] <= q < X[i + 1] for the last query inside
-  for (Index m = 0; m < count; ++m) {
-    const double q = lq[m];
-    if (!(q >= first && q < last)) {  // outside, at the last sample, or NaN
-      out[m] = (q < first || q > last) ? outside : (q == last ? Y[n - 1] : t.log_inside(q));
-      continue;
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+inline constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// A table read log-log, prepared once: its columns in ascending order of
+// speed, the natural logarithms of speed and value, and per interval
+// [k, k+1] the line of the one against the other, y0 + slope (l - l0) at
+// ln v = l, and whether the interpolant is 0 inside.
+struct PowerLaws {
+  Index n = 0;
+  std::vector<double> x, lx, ly, l0, y0, slope;
+  std::vector<char> zero;
+  bool valid = true;  // no negative or NaN speed
+
+  explicit PowerLaws(const Table &t) {
+    const Samples s(t);
+    n = s.size();
+    x.resize(at(n));
+    lx.resize(at(n));
+    ly.resize(at(n));
+    for (Index m = 0; m < n; ++m) {
+      x[at(m)] = s.x(m);
+      if (!(s.x(m) >= 0.0)) valid = false;
+      lx[at(m)] = std::log(s.x(m));
+      ly[at(m)] = std::log(s.y(m));
     }
-    if (q < X[i]) i = 0;
-    while (X[i + 1] <= q) ++i;  // stops at n - 2 at the latest, since q < X[n - 1]
-    const double x0 = X[i], x1 = X[i + 1];
-    const double r = ((x1 - q) * Y[i] + (q - x0) * Y[i + 1]) / (x1 - x0);
-    const bool tie = i > 0 && q - X[i - 1] <= q - x0;
-    out[m] = (std::isnan(r) || tie) ? t.log_inside(q) : r;
+    const std::size_t intervals = at(std::max(n - 1, Index(0)));
+    l0.resize(intervals);
+    y0.resize(intervals);
+    slope.resize(intervals);
+    zero.resize(intervals);
+    for (std::size_t k = 0; k < intervals; ++k) {
+      zero[k] = ly[k] == -infinity || ly[k + 1] == -infinity;
+      if (lx[k] == -infinity) {  // from speed 0: the value of the upper column
+        l0[k] = lx[k + 1];
+        y0[k] = ly[k + 1];
+        slope[k] = 0.0;
+      } else if (lx[k + 1] == infinity) {  // up to an infinite speed: the lower column's
+        l0[k] = lx[k];
+        y0[k] = ly[k];
+        slope[k] = 0.0;
+      } else {
+        l0[k] = lx[k];
+        y0[k] = ly[k];
+        slope[k] = (ly[k + 1] - ly[k]) / (lx[k + 1] - lx[k]);
+      }
+    }
   }
+
+  // ln of the value at ln v = l inside the interval [k, k+1].
+  double line(Index k, double l) const { return y0[at(k)] + slope[at(k)] * (l - l0[at(k)]); }
+
+  // The interval that holds v (lowest speed <= v < highest): the last column
+  // at or below v, which is the last of its speed where a speed repeats.
+  Index interval(double v) const {
+    using math::interp1d_detail::count_not_above;
+    using math::interp1d_detail::Entries;
+    return std::min(std::max(count_not_above(n, Entries{x.data()}, v) - 1, Index(0)), n - 2);
+  }
+
+  // Past the column k + 1 of a step: the last column of that speed.
+  Index step(Index k) const {
+    ++k;
+    while (k + 1 < n && x[at(k + 1)] == x[at(k)]) ++k;
+    return k;
+  }
+};
+
+// The integral over [a, b] of h(v) / v for the power law h of an interval,
+// from the logarithms la, lb of its ends, the logarithms La, Lb of h there
+// and the values ha, hb.
+inline double piece(double la, double lb, double La, double Lb, double ha, double hb) {
+  if (la == -infinity) return hb / 2.0;  // from speed 0: h proportional to v^2
+  if (lb == infinity) return infinity;
+  return power_law_piece(lb - la, La, Lb, ha, hb);
 }
 
-// The work arrays of `integral` on the calling thread, kept from call to
-// call: fresh ones for every term would be fresh pages whenever the allocator
-// has handed the last ones back to the system, and faulting them in can cost
-// as much as the integral itself. Every entry is written before it is read.
-// Arrays above 16 MB are released at the end of the call.
-inline std::vector<double> &work() {
-  thread_local std::vector<double> w;
-  return w;
-}
+// Integral of sigma v f over speed from v_ij up to the highest speed both
+// tables reach, in km s-1 times cm2 (0 outside either table).
+inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double &v_ij) {
+  if (sigma.n < 2 || f.n < 2) return 0.0;
+  if (!sigma.valid || !f.valid || std::isnan(v_ij)) return not_a_number;
+  const double lo = std::max(v_ij, std::max(sigma.x.front(), f.x.front()));
+  const double hi = std::min(sigma.x.back(), f.x.back());
+  if (!(lo < hi)) return 0.0;
 
-// Integral of sigma v f over velocity from v_ij up to the highest velocity
-// both tables reach, on as many equally spaced velocities as the longer table
-// has columns. Outside its table a quantity is 0. A term without cross
-// sections, or a start above the tables' common range, gives 0.
-inline double integral(const LogLog &sigma, const LogLog &f, const double &v_ij) {
-  if (sigma.empty() || f.empty()) return 0.0;
-  const Index n = std::max(sigma.s.size(), f.s.size());
-  const double v_max = std::min(sigma.s.last(), f.s.last());
-  if (v_ij > v_max) return 0.0;
-  std::vector<double> &w = work();
-  w.resize(6 * static_cast<std::size_t>(n));
-  double *const v = w.data(), *const log10_v = v + n, *const log10_sigma = log10_v + n,
-                *const log10_f = log10_sigma + n, *const y = log10_f + n, *const f_v = y + n;
-  ovinta::detail::evenly_spaced_into(n, v_ij, v_max, v);
-  // In passes, each a tight loop: the logarithms of the velocities, the
-  // logarithms of both quantities there (a velocity outside a table gets
-  // -inf, whose power of 10 is the 0 that stands for no data), their powers
-  // of 10, then the integrand. The grid ascends, so both tables are read by a
-  // walk along their samples (each bracket is the one a search of the whole
-  // table finds). Every number is the one a single loop over the velocities
-  // gives; the passes only let the processor overlap the work of
-  // neighbouring velocities.
-  for (Index m = 0; m < n; ++m) log10_v[m] = std::log10(v[m]);
-  log10_values(sigma, log10_v, n, log10_sigma);
-  log10_values(f, log10_v, n, log10_f);
-  math::exp10_detail::exp10_into(log10_sigma, n, y);
-  math::exp10_detail::exp10_into(log10_f, n, f_v);
-  for (Index m = 0; m < n; ++m) y[m] = (y[m] * v[m]) * f_v[m];
-  const double I = math::trapezoid::F_n(y, v, n);
-  if (w.size() > (std::size_t(1) << 21)) std::vector<double>().swap(w);
-  return I;
+  Index i = sigma.interval(lo), k = f.interval(lo);
+  double la = std::log(lo);
+  double ls_a = lo == sigma.x[at(i)] ? sigma.ly[at(i)] : sigma.line(i, la);
+  double lf_a = lo == f.x[at(k)] ? f.ly[at(k)] : f.line(k, la);
+  double Lh_a = ls_a + lf_a + 2.0 * la;
+  double h_a = std::exp(Lh_a);
+  double sum = 0.0;
+  for (;;) {
+    const double xs = sigma.x[at(i + 1)], xf = f.x[at(k + 1)];
+    const bool at_s = !(xf < xs);  // the next breakpoint is a column of the cross section
+    const bool at_f = !(xs < xf);  // ... of the distribution (or of both)
+    const double b = at_s ? xs : xf;
+    const double lb = at_s ? sigma.lx[at(i + 1)] : f.lx[at(k + 1)];
+    const double ls_b = at_s ? sigma.ly[at(i + 1)] : sigma.line(i, lb);
+    const double lf_b = at_f ? f.ly[at(k + 1)] : f.line(k, lb);
+    const double Lh_b = ls_b + lf_b + 2.0 * lb;
+    const double h_b = std::exp(Lh_b);
+    if (!(sigma.zero[at(i)] || f.zero[at(k)])) sum += piece(la, lb, Lh_a, Lh_b, h_a, h_b);
+    if (!(b < hi)) break;
+    // Step over b in either table; past a repeated speed the next interval
+    // starts from its last column.
+    double ls_next = ls_b, lf_next = lf_b;
+    if (at_s) {
+      i = sigma.step(i);
+      if (i + 1 >= sigma.n) break;
+      ls_next = sigma.ly[at(i)];
+    }
+    if (at_f) {
+      k = f.step(k);
+      if (k + 1 >= f.n) break;
+      lf_next = f.ly[at(k)];
+    }
+    la = lb;
+    if (ls_next == ls_b && lf_next == lf_b) {
+      Lh_a = Lh_b;
+      h_a = h_b;
+    } else {
+      Lh_a = ls_next + lf_next + 2.0 * la;
+      h_a = std::exp(Lh_a);
+    }
+  }
+  return sum;
 }
 
 inline double rate(const double &I, const double &N_e) { return I * (N_e * km); }
 
 // Integrals of the terms of one ion; K = number of cross-section tables.
 inline Eigen::VectorXd integrals_K(const char *function, const Name &v_name,
-                                   const std::vector<Table> &sigma_vs_v_K, const LogLog &f,
+                                   const std::vector<Table> &sigma_vs_v_K, const PowerLaws &f,
                                    const Eigen::VectorXd &v_K) {
   const Index K = count(sigma_vs_v_K.size());
   at_least(function, v_name, v_K.size(), K);
   Eigen::VectorXd I = Eigen::VectorXd::Zero(K);
-  parallel::for_each(K, [&](Index i) { I(i) = integral(LogLog(sigma_vs_v_K[at(i)]), f, v_K(i)); });
+  parallel::for_each(K, [&](Index i) {
+    const Table &t = sigma_vs_v_K[at(i)];
+    I(i) = t.cols() < 2 ? 0.0 : integral(PowerLaws(t), f, v_K(i));
+  });
   return I;
 }
 
 inline std::vector<Eigen::VectorXd> integrals_ZK(const char *function,
                                                  const std::vector<std::vector<Table>> &sigma_vs_v_ZK,
-                                                 const LogLog &f,
+                                                 const PowerLaws &f,
                                                  const std::vector<Eigen::VectorXd> &v_ZK) {
   const Index Z = count(sigma_vs_v_ZK.size());
   at_least(function, "v_ZK", count(v_ZK.size()), Z - 1);
@@ -150,11 +232,12 @@ inline std::vector<Eigen::VectorXd> rates(const std::vector<Eigen::VectorXd> &I_
 }  // namespace detail
 
 // Ionization rate in s-1 of one term: cross sections sigma_vs_v (cm2 against
-// km s-1), electron velocity distribution f_vs_v (km-1 s against km s-1),
-// lowest velocity v_ij in km s-1, electron density N_e in cm-3.
+// km s-1), speed distribution of the electrons f_vs_v (km-1 s against
+// km s-1), threshold speed v_ij in km s-1 where the integral starts, electron
+// density N_e in cm-3.
 inline double R_ik(const Eigen::Matrix2Xd &sigma_vs_v, const Eigen::Matrix2Xd &f_vs_v,
                    const double &v_ij, const double &N_e) {
-  const detail::LogLog sigma(sigma_vs_v), f(f_vs_v);
+  const detail::PowerLaws sigma(sigma_vs_v), f(f_vs_v);
   return detail::rate(detail::integral(sigma, f, v_ij), N_e);
 }
 
@@ -162,7 +245,7 @@ inline double R_ik(const Eigen::Matrix2Xd &sigma_vs_v, const Eigen::Matrix2Xd &f
 inline Eigen::VectorXd R_K(const std::vector<Eigen::Matrix2Xd> &sigma_vs_v_K,
                            const Eigen::Matrix2Xd &f_vs_v, const Eigen::VectorXd &v_K,
                            const double &N_e) {
-  const detail::LogLog f(f_vs_v);
+  const detail::PowerLaws f(f_vs_v);
   return detail::rates(
       detail::integrals_K("transition.collisional_ionization.R_K", "v_K", sigma_vs_v_K, f, v_K),
       N_e);
@@ -173,7 +256,7 @@ inline std::vector<Eigen::VectorXd> R_ZK(const std::vector<std::vector<Eigen::Ma
                                          const Eigen::Matrix2Xd &f_vs_v,
                                          const std::vector<Eigen::VectorXd> &v_ZK,
                                          const double &N_e) {
-  const detail::LogLog f(f_vs_v);
+  const detail::PowerLaws f(f_vs_v);
   return detail::rates(
       detail::integrals_ZK("transition.collisional_ionization.R_ZK", sigma_vs_v_ZK, f, v_ZK), N_e);
 }
@@ -183,7 +266,7 @@ inline std::vector<Eigen::VectorXd> R_ZK(const std::vector<std::vector<Eigen::Ma
 inline std::vector<std::vector<Eigen::VectorXd>> R_XZK(
     const std::vector<std::vector<Eigen::Matrix2Xd>> &sigma_vs_v_ZK, const Eigen::Matrix2Xd &f_vs_v,
     const std::vector<Eigen::VectorXd> &v_ZK, const Eigen::VectorXd &N_e_X) {
-  const detail::LogLog f(f_vs_v);
+  const detail::PowerLaws f(f_vs_v);
   const std::vector<Eigen::VectorXd> I =
       detail::integrals_ZK("transition.collisional_ionization.R_XZK", sigma_vs_v_ZK, f, v_ZK);
   std::vector<std::vector<Eigen::VectorXd>> R;

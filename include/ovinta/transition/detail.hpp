@@ -2,11 +2,13 @@
 // Building blocks shared by the transition rates: argument checks that name
 // list entries, tables brought into ascending order as they are written,
 // log-log interpolation of tables whose logarithms are taken once per call,
-// and the loops of the term, element and point forms.
+// the integral of a power law between two breakpoints, and the loops of the
+// term, element and point forms.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -157,7 +159,6 @@ struct LogLog {
   Samples s;
   Eigen::VectorXd lx, ly;
   bool sorted = true;  // logarithms ascending: the bracket is found by bisection
-  bool strict = true;  // logarithms strictly ascending (no repeat, no NaN)
 
   LogLog() = default;
   explicit LogLog(const Table &t) : s(t), lx(s.size()), ly(s.size()) {
@@ -166,7 +167,6 @@ struct LogLog {
       ly(m) = std::log10(s.y(m));
     }
     sorted = math::interp1d_detail::ascending(lx.size(), math::interp1d_detail::Entries{lx.data()});
-    for (Index m = 0; strict && m + 1 < lx.size(); ++m) strict = lx(m) < lx(m + 1);
   }
 
   bool empty() const { return s.empty(); }
@@ -191,6 +191,27 @@ struct LogLog {
     return at_log(std::log10(q), cursor);
   }
 };
+
+// ---------------------------------------------------------------- integrals
+
+// The integral over [a, b] of h(x) / x for a power law h of x (h = y x for
+// the integrand y), from t = ln(b / a), the natural logarithms La, Lb of h(a),
+// h(b) and the values ha, hb: ln(b / a) times the logarithmic mean of h(a)
+// and h(b), (hb - ha) t / d with d = ln(h(b) / h(a)). For |d| < 0.1 (the
+// integrand near x^-1) the mean is taken from its series, ha (e^d - 1) / d,
+// so that nothing cancels; d = 0 gives ha t.
+inline double power_law_piece(double t, double La, double Lb, double ha, double hb) {
+  const double d = Lb - La;
+  if (std::fabs(d) < 0.1) {
+    // (e^d - 1) / d = sum of d^j / (j + 1)!, j = 0 .. 8: the rest is below
+    // 3e-16 for |d| < 0.1.
+    double mean = 1.0 / 362880;
+    for (const double f : {1.0 / 40320, 1.0 / 5040, 1.0 / 720, 1.0 / 120, 1.0 / 24, 1.0 / 6, 1.0 / 2, 1.0})
+      mean = f + d * mean;
+    return t * (ha * mean);
+  }
+  return t * ((hb - ha) / d);
+}
 
 // ---------------------------------------------------------------- shapes
 

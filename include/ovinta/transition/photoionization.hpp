@@ -42,7 +42,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -67,21 +66,6 @@ inline constexpr double C = 1.5091901796421518e29;
 
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 inline constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
-
-// The integral over [a, b] of h(nu) / nu for a power law h, from t = ln(b / a),
-// the natural logarithms La, Lb of h(a), h(b) and the values ha, hb.
-inline double power_law_piece(double t, double La, double Lb, double ha, double hb) {
-  const double d = Lb - La;
-  if (std::fabs(d) < 0.1) {
-    // (e^d - 1) / d = sum of d^j / (j + 1)!, j = 0 .. 8: the rest is below
-    // 3e-16 for |d| < 0.1.
-    double mean = 1.0 / 362880;
-    for (const double f : {1.0 / 40320, 1.0 / 5040, 1.0 / 720, 1.0 / 120, 1.0 / 24, 1.0 / 6, 1.0 / 2, 1.0})
-      mean = f + d * mean;
-    return t * (ha * mean);
-  }
-  return t * ((hb - ha) / d);
-}
 
 // The spectrum of one call, prepared once: its columns in ascending order of
 // frequency (the ascending wavelength order reversed), with the natural
