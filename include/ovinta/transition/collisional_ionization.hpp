@@ -7,9 +7,9 @@
 //
 // Both tables are read log-log: each quantity is a power law of the speed
 // between neighbouring columns of its table, brought into ascending order as
-// it is written (detail::Samples). Between neighbouring breakpoints of the two tables, and v_ij,
-// the integrand is therefore a power law of v, and the integral is exact: one
-// merged walk over both tables, interval by interval. With h(v) = sigma(v)
+// it is written (detail::Samples). Between neighbouring breakpoints of the two
+// tables, and v_ij, the integrand is therefore a power law of v, and the
+// integral is exact: one merged walk over both tables, interval by interval. With h(v) = sigma(v)
 // v^2 f(v), the integrand times v, each interval [a, b] contributes the
 // integral of the power law h(v) / v, ln(b / a) times the logarithmic mean of
 // h(a) and h(b) (power_law_piece, shared with photoionization).
