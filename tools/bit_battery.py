@@ -53,8 +53,13 @@ def battery(path):
         def b(r):
             if isinstance(r,list): return [b(x) for x in r]
             if isinstance(r,np.ndarray): return (r.shape,r.tobytes())
+            if isinstance(r,str): return r.encode()
             return np.float64(r).tobytes()
         out[k]=b(v)
+    def attempt(f,*a):
+        # A rejected argument (a negative time step) is a result too: its message.
+        try: return f(*a)
+        except ValueError as e: return str(e)
     lam=np.linspace(50,500,6)
     spectra={"reg":np.vstack([lam,[1,2,3,2,1,.5]]),"zero":np.vstack([lam,[1,0,3,2,0,.5]]),"inf":np.vstack([lam,[1,np.inf,3,2,1,.5]]),
      "nan":np.vstack([lam,[1,np.nan,3,2,1,.5]]),"rep":np.vstack([[50,100,100,200,400,500],[1,2,3,2,1,.5]]),"big":np.vstack([np.linspace(5,1200,3041),10**rng.uniform(-6,-2,3041)])}
@@ -103,9 +108,9 @@ def battery(path):
         if trial%4==1: R_ij[0][0,-1]=np.inf; R_ji[0][-1,0]=np.nan
         R_ik=[rng.uniform(0,2,k) for k in K_Z[:-1]]+[np.zeros(0)]; R_ki=[rng.uniform(0,2,k) for k in K_Z[:-1]]+[np.zeros(0)]
         n=[rng.uniform(0,1,k) for k in K_Z]; dt=float(rng.choice([0.,.3,7.,-1.]))
-        put(("step",trial),be.n_t_plus_Delta_t_ZK(n,R_ij,R_ji,R_ik,R_ki,dt))
-        put(("stepX",trial),be.n_t_plus_Delta_t_XZK(np.zeros(2),[n,n],[R_ij,R_ij],[R_ji,R_ji],[R_ik,R_ik],[R_ki,R_ki],dt))
-        S=be.S_KK(R_ij,R_ji,R_ik,R_ki); put(("P",trial),be.P_KK(be.Q_KK(S),dt))
+        put(("step",trial),attempt(be.n_t_plus_Delta_t_ZK,n,R_ij,R_ji,R_ik,R_ki,dt))
+        put(("stepX",trial),attempt(be.n_t_plus_Delta_t_XZK,np.zeros(2),[n,n],[R_ij,R_ij],[R_ji,R_ji],[R_ik,R_ik],[R_ki,R_ki],dt))
+        S=be.S_KK(R_ij,R_ji,R_ik,R_ki); put(("P",trial),attempt(be.P_KK,be.Q_KK(S),dt))
     for N in (97,150,329,420):
         Q=be.Q_KK(rng.uniform(0,1,(N,N))); put(("PN",N),be.P_KK(Q,0.37))
     put(("spont",),tr.spontaneous_emission.R_XZKK(np.zeros(3),[np.triu(rng.uniform(0,1,(6,6)),1)],[g[:6]],[E[:6]]))
