@@ -63,6 +63,7 @@ import numpy as np  # noqa: E402
 
 import ovinta  # noqa: E402
 from cpus import available_cpus  # noqa: E402
+from tables import ascending_columns  # noqa: E402
 
 tr = ovinta.transition
 pop = ovinta.population
@@ -210,16 +211,111 @@ def np_line(lx, ly, j, lq):
         return ((x1 - lq) * y0 + (lq - x0) * y1) / (x1 - x0)
 
 
-def sorted_table(t):
-    """The rows in ascending abscissa as the library reads a table: kept when
-    ascending, reversed when the abscissae never rise, else stably sorted."""
-    step = np.diff(t[0])
-    if np.all(step >= 0.0):
-        return t[0], t[1]
-    if np.all(step <= 0.0):
-        return t[0][::-1], t[1][::-1]
-    order = np.argsort(t[0], kind="stable")
-    return t[0][order], t[1][order]
+class TermTables:
+    """The tables of an ion's terms that have at least `least` columns, in
+    ascending order, concatenated term after term: `terms` (the terms'
+    indices), the columns `x`, `y` and their logarithms `lx`, `ly` (`log`
+    of each), `n` (columns per term), `start` (each term's first column),
+    `tid` (each column's place in `terms`) and, per interval [c, c+1] (the
+    last of each term spans two terms and is never used), the `slope` of
+    its log-log line and whether it holds a zero sample (`zero`)."""
+
+    def __init__(self, tables, least, log):
+        self.terms = np.array([k for k, t in enumerate(tables) if t.shape[1] >= least], dtype=int)
+        tabs = [ascending_columns(tables[k]) for k in self.terms]
+        self.n = np.array([t.shape[1] for t in tabs], dtype=int)
+        self.start = np.cumsum(self.n) - self.n
+        self.tid = np.repeat(np.arange(len(tabs)), self.n)
+        self.x = np.concatenate([t[0] for t in tabs]) if tabs else np.zeros(0)
+        self.y = np.concatenate([t[1] for t in tabs]) if tabs else np.zeros(0)
+        with np.errstate(divide="ignore", invalid="ignore"):
+            self.lx, self.ly = log(self.x), log(self.y)
+            self.slope = np.append(np.diff(self.ly) / np.diff(self.lx), 0.0)
+        self.zero = np.append((self.y[:-1] <= 0) | (self.y[1:] <= 0), True)
+
+
+def merged_pieces(tab, grid, floor=None):
+    """The pieces of the exact integrals of all terms of `tab` (TermTables)
+    at once, against one ascending table of abscissae `grid` shared by every
+    term. A term's range runs from the larger of both tables' first
+    abscissae (and of `floor`, per term, where given) to the smaller of
+    their last; the breakpoints of both tables strictly inside it are merged
+    per term (positions from counts, no sort), the range's ends included.
+    Returns, per piece [a, b] between neighbouring breakpoints: its term
+    (place in tab.terms), a, b, the bracket i of the term's table (global
+    column; i and i + 1 enclose the piece), the bracket k of the grid, and
+    whether the piece gives 0 by the term's table (a zero sample in its
+    bracket) or by being empty."""
+    X, start, n, tid = tab.x, tab.start, tab.n, tab.tid
+    T, M = len(tab.terms), len(grid)
+    lo = np.maximum(X[start], grid[0])
+    if floor is not None:
+        lo = np.maximum(lo, floor)
+    hi = np.minimum(X[start + n - 1], grid[-1])
+    live = lo < hi
+    # breakpoints of the term's table strictly inside the range
+    inner = (X > lo[tid]) & (X < hi[tid]) & live[tid]
+    gi = np.flatnonzero(inner)
+    ki = tid[gi]
+    n_in = np.bincount(ki, minlength=T)
+    in_start = np.concatenate([[0], np.cumsum(n_in)[:-1]])
+    # breakpoints of the grid strictly inside: grid[a_k:a_k + m_k]
+    a_k = np.searchsorted(grid, lo, "right")
+    m_k = np.where(live, np.maximum(np.searchsorted(grid, hi, "left") - a_k, 0), 0)
+    m_start = np.concatenate([[0], np.cumsum(m_k)[:-1]])
+    total = np.where(live, 2 + n_in + m_k, 0)
+    off = np.concatenate([[0], np.cumsum(total)[:-1]])
+    N = int(total.sum())
+    nodes = np.empty(N)
+    sb = np.zeros(N, dtype=np.int64)  # last column of the term's table <= node (global index)
+    fb = np.zeros(N, dtype=np.int64)  # grid columns <= node
+    below = np.add.reduceat((X <= lo[tid]).astype(np.int64), start)  # columns <= lo
+    L_ = np.flatnonzero(live)
+    nodes[off[L_]] = lo[L_]
+    sb[off[L_]] = start[L_] + below[L_] - 1
+    fb[off[L_]] = np.searchsorted(grid, lo[L_], "right")
+    nodes[off[L_] + total[L_] - 1] = hi[L_]
+    xs = X[gi]
+    c_s = np.searchsorted(grid, xs, "left")  # grid columns < xs
+    pos = off[ki] + 1 + (np.arange(len(gi)) - in_start[ki]) + (c_s - a_k[ki])
+    nodes[pos] = xs
+    sb[pos] = gi
+    fb[pos] = np.searchsorted(grid, xs, "right")
+    kk = np.repeat(np.arange(T), m_k)
+    j = a_k[kk] + (np.arange(len(kk)) - m_start[kk])
+    # the term's breakpoints inside with xs <= grid[j], i.e. c_s <= j: a
+    # running count over the grid's inner breakpoints of each term
+    r = c_s - a_k[ki]
+    keep = r < m_k[ki]
+    seen = np.cumsum(np.bincount(m_start[ki[keep]] + r[keep], minlength=len(kk)))
+    cnt = seen - np.concatenate([[0], seen])[m_start[kk]]
+    pos = off[kk] + 1 + (j - a_k[kk]) + cnt
+    nodes[pos] = grid[j]
+    sb[pos] = start[kk] + below[kk] - 1 + cnt
+    fb[pos] = j + 1
+    # pieces: every node but the last of its term starts one
+    first = np.ones(N, dtype=bool)
+    first[off[L_] + total[L_] - 1] = False
+    q0 = np.flatnonzero(first)
+    term = np.repeat(np.arange(T), total)[q0]
+    a, b = nodes[q0], nodes[q0 + 1]
+    i = np.clip(sb[q0], start[term], start[term] + n[term] - 2)
+    k = np.clip(fb[q0] - 1, 0, M - 2)
+    return term, a, b, i, k, tab.zero[i] | ~(b > a)
+
+
+def power_law_sums(T, term, L, La, Lb, zero):
+    """Per term (T of them) the sum of its pieces' integrals over [a, b] of
+    h(x) / x for h a power law of x, from L = ln(b / a) and the natural
+    logarithms La, Lb of h(a), h(b): L (h(b) - h(a)) / q with q = Lb - La
+    (h(a) (e^q - 1) / q for |q| <= 0.5, so that nothing cancels); 0 for the
+    pieces marked in `zero`."""
+    with np.errstate(invalid="ignore", divide="ignore", over="ignore", under="ignore"):
+        q = Lb - La
+        Ea, Eb = np.exp(La), np.exp(Lb)
+        qs = np.where(q == 0.0, 1.0, q)
+        piece = L * np.where(np.abs(q) <= 0.5, Ea * np.where(q == 0.0, 1.0, np.expm1(q) / qs), (Eb - Ea) / qs)
+    return np.bincount(term, weights=np.where(zero, 0.0, piece), minlength=T)
 
 
 class NpIon:
@@ -239,43 +335,18 @@ class NpIon:
             if n == 0:
                 self.Y_groups.append((members, None))
                 continue
-            t = np.array([sorted_table(f_vs_T_KK[a][b]) for a, b in zip(self.i[members], self.j[members])])
+            t = np.array([ascending_columns(f_vs_T_KK[a][b]) for a, b in zip(self.i[members], self.j[members])])
             with np.errstate(divide="ignore"):
                 self.Y_groups.append((members, (t[:, 0], t[:, 1], np.log10(t[:, 0]), np.log10(t[:, 1]))))
         self.A = np.zeros((K, K))
         self.A[self.j, self.i] = (f_KK[self.i, self.j] * EMIT * g_K[self.i] / g_K[self.j]
                                   * (E_K[self.j] - E_K[self.i]) ** 2)
-        # Photoionization cross sections, ascending, concatenated term after
-        # term, with their logarithms.
-        self.pi_terms = np.array([k for k, t in enumerate(sigma_vs_nu_K) if t.shape[1] > 0], dtype=int)
-        if len(self.pi_terms):
-            tabs = [sorted_table(sigma_vs_nu_K[k]) for k in self.pi_terms]
-            self.pi_n = np.array([len(x) for x, _ in tabs])
-            self.pi_start = np.concatenate([[0], np.cumsum(self.pi_n)[:-1]])
-            self.pi_tid = np.repeat(np.arange(len(tabs)), self.pi_n)
-            self.pi_x = np.concatenate([x for x, _ in tabs])
-            self.pi_y = np.concatenate([y for _, y in tabs])
-            with np.errstate(divide="ignore", invalid="ignore"):
-                self.pi_lx, self.pi_ly = np.log10(self.pi_x), np.log10(self.pi_y)
-        # Collisional-ionization cross sections, ascending, concatenated term
-        # after term (the terms with two or more columns), with the natural
-        # logarithms of speed and value.
-        self.ci_terms = np.array([k for k, t in enumerate(sigma_vs_v_K) if t.shape[1] > 1], dtype=int)
+        # Photoionization cross sections against frequency (base-10
+        # logarithms) and collisional-ionization cross sections against
+        # speed (natural logarithms; the terms with two or more columns).
+        self.pi = TermTables(sigma_vs_nu_K, 1, np.log10)
+        self.ci = TermTables(sigma_vs_v_K, 2, np.log)
         self.v_K = v_K
-        if len(self.ci_terms):
-            tabs = [sorted_table(sigma_vs_v_K[k]) for k in self.ci_terms]
-            self.ci_n = np.array([len(x) for x, _ in tabs])
-            self.ci_start = np.concatenate([[0], np.cumsum(self.ci_n)[:-1]])
-            self.ci_tid = np.repeat(np.arange(len(tabs)), self.ci_n)
-            self.ci_x = np.concatenate([x for x, _ in tabs])
-            self.ci_y = np.concatenate([y for _, y in tabs])
-            with np.errstate(divide="ignore", invalid="ignore"):
-                self.ci_lx, self.ci_ly = np.log(self.ci_x), np.log(self.ci_y)
-                # per interval [i, i+1] (the last of each term spans two
-                # terms and is never used): slope of the log-log line, and
-                # whether it holds a zero sample
-                self.ci_slope = np.append(np.diff(self.ci_ly) / np.diff(self.ci_lx), 0.0)
-            self.ci_zero = np.append((self.ci_y[:-1] <= 0) | (self.ci_y[1:] <= 0), True)
 
     def collisional_excitation(self, T, N_e):
         lT = np.log10(T)
@@ -323,69 +394,23 @@ class NpIon:
     def photoionization(self, sp):
         """Exact integral of PHOTO sigma(nu) F_nu(nu) / nu over the
         frequencies that both a term's table and the spectrum cover, for all
-        terms at once. The breakpoints of both tables inside the overlap are
-        merged per term (positions from counts, no sort); between neighbouring
-        breakpoints the integrand is y_a (nu / a)^p, whose integral from a to b
-        is y_a a L (e^q - 1) / q = L (y_b b - y_a a) / q with L = ln(b / a) and
-        q = ln(y_b b / (y_a a)) = (p + 1) L. A piece whose bracket holds a zero
-        sample gives 0 (the log-log interpolant is 0 inside it)."""
+        terms at once, over the merged breakpoints of both tables
+        (`merged_pieces`): between neighbouring breakpoints the integrand is
+        y_a (nu / a)^p, whose integral from a to b is y_a a L (e^q - 1) / q =
+        L (y_b b - y_a a) / q with L = ln(b / a) and q = ln(y_b b / (y_a a))
+        = (p + 1) L. A piece whose bracket holds a zero sample gives 0 (the
+        log-log interpolant is 0 inside it)."""
         R = np.zeros(self.K)
-        T = len(self.pi_terms)
+        tab = self.pi
+        T = len(tab.terms)
         if T == 0:
             return R
-        nu, F = sp["nu_asc"], sp["F"]
-        M = len(nu)
-        X, start, n, tid = self.pi_x, self.pi_start, self.pi_n, self.pi_tid
-        lo = np.maximum(X[start], nu[0])
-        hi = np.minimum(X[start + n - 1], nu[-1])
-        live = lo < hi
-        # breakpoints of the cross sections strictly inside the overlap
-        inner = (X > lo[tid]) & (X < hi[tid]) & live[tid]
-        gi = np.flatnonzero(inner)
-        ki = tid[gi]
-        n_in = np.bincount(ki, minlength=T)
-        in_start = np.concatenate([[0], np.cumsum(n_in)[:-1]])
-        # breakpoints of the spectrum strictly inside: nu[a_k:b_k]
-        a_k = np.searchsorted(nu, lo, "right")
-        m_k = np.where(live, np.maximum(np.searchsorted(nu, hi, "left") - a_k, 0), 0)
-        m_start = np.concatenate([[0], np.cumsum(m_k)[:-1]])
-        total = np.where(live, 2 + n_in + m_k, 0)
-        off = np.concatenate([[0], np.cumsum(total)[:-1]])
-        N = int(total.sum())
-        nodes = np.empty(N)
-        sb = np.zeros(N, dtype=np.int64)  # cross-section samples <= node, minus 1 (global index)
-        fb = np.zeros(N, dtype=np.int64)  # spectrum samples <= node
-        below = np.add.reduceat((X <= lo[tid]).astype(np.int64), start)  # samples <= lo
-        L_ = np.flatnonzero(live)
-        nodes[off[L_]] = lo[L_]
-        sb[off[L_]] = start[L_] + below[L_] - 1
-        fb[off[L_]] = np.searchsorted(nu, lo[L_], "right")
-        nodes[off[L_] + total[L_] - 1] = hi[L_]
-        xs = X[gi]
-        c_s = np.searchsorted(nu, xs, "left")  # spectrum samples < xs
-        pos = off[ki] + 1 + (np.arange(len(gi)) - in_start[ki]) + (c_s - a_k[ki])
-        nodes[pos] = xs
-        sb[pos] = gi
-        fb[pos] = np.searchsorted(nu, xs, "right")
-        kk = np.repeat(np.arange(T), m_k)
-        j = a_k[kk] + (np.arange(len(kk)) - m_start[kk])
-        # cross-section breakpoints inside with xs <= nu[j], i.e. c_s <= j
-        key_s = ki * (M + 1) + c_s
-        cnt = np.searchsorted(key_s, kk * (M + 1) + j, "right") - in_start[kk]
-        pos = off[kk] + 1 + (j - a_k[kk]) + cnt
-        nodes[pos] = nu[j]
-        sb[pos] = start[kk] + below[kk] - 1 + cnt
-        fb[pos] = j + 1
-        # pieces: every node but the last of its term starts one
-        first = np.ones(N, dtype=bool)
-        first[off[L_] + total[L_] - 1] = False
-        q0 = np.flatnonzero(first)
-        term = np.repeat(np.arange(T), total)[q0]
-        a, b = nodes[q0], nodes[q0 + 1]
-        i = np.clip(sb[q0], start[term], start[term] + n[term] - 2)
-        jl = M - 2 - np.clip(fb[q0] - 1, 0, M - 2)  # bracket in ascending wavelength
+        F = sp["F"]
+        M = len(F)
+        term, a, b, i, k, zero = merged_pieces(tab, sp["nu_asc"])
+        jl = M - 2 - k  # bracket in ascending wavelength
         la, lb = np.log10(a), np.log10(b)
-        sa, sb_ = np_line(self.pi_lx, self.pi_ly, i, la), np_line(self.pi_lx, self.pi_ly, i, lb)
+        sa, sb_ = np_line(tab.lx, tab.ly, i, la), np_line(tab.lx, tab.ly, i, lb)
         Fa = np_line(sp["llam"], sp["lF"], jl, np.log10(C_NM / a))
         Fb = np_line(sp["llam"], sp["lF"], jl, np.log10(C_NM / b))
         with np.errstate(invalid="ignore", divide="ignore", over="ignore"):
@@ -393,104 +418,40 @@ class NpIon:
             ya_a = LN_PC + LN10 * (sa + Fa - 2.0 * la)
             yb_b = LN_PC + LN10 * (sb_ + Fb - 2.0 * lb)
             Lg = np.log(b / a)
-            q = yb_b - ya_a
-            Ea, Eb = np.exp(ya_a), np.exp(yb_b)
-            qs = np.where(q == 0.0, 1.0, q)
-            piece = Lg * np.where(np.abs(q) <= 0.5, Ea * np.where(q == 0.0, 1.0, np.expm1(q) / qs), (Eb - Ea) / qs)
-        zero = ((self.pi_y[i] <= 0) | (self.pi_y[i + 1] <= 0) | (F[jl] <= 0) | (F[jl + 1] <= 0)
-                | ~(b > a))
-        R[self.pi_terms] = np.bincount(term, weights=np.where(zero, 0.0, piece), minlength=T)
+        zero |= (F[jl] <= 0) | (F[jl + 1] <= 0)
+        R[tab.terms] = power_law_sums(T, term, Lg, ya_a, yb_b, zero)
         return R
 
     def collisional_ionization(self, f, N_e):
         """Exact integral of sigma(v) v f(v) from v_ij up to the highest speed
         both tables reach, for all terms at once; f is the prepared speed
         distribution (v, ln v, ln f, the slope of each interval and whether
-        it holds a zero sample), one table for every term. The
-        breakpoints of both tables inside each term's range are merged per term
-        (positions from counts, no sort); between neighbouring breakpoints
-        h = sigma v^2 f is a power law of v and the integrand h / v integrates
-        over [a, b] to L (h_b - h_a) / q with L = ln(b / a) and
+        it holds a zero sample), one table for every term. Over the merged
+        breakpoints of both tables (`merged_pieces`) h = sigma v^2 f is a
+        power law of v between neighbours, and the integrand h / v
+        integrates over [a, b] to L (h_b - h_a) / q with L = ln(b / a) and
         q = ln(h_b / h_a) (h_a (e^q - 1) / q for small q). A piece whose
         bracket holds a zero sample gives 0."""
         R = np.zeros(self.K)
-        T = len(self.ci_terms)
+        tab = self.ci
+        T = len(tab.terms)
         if T == 0:
             return R
         fv, lfv, lff, slope_f, zero_f = f
-        M = len(fv)
-        X, start, n, tid = self.ci_x, self.ci_start, self.ci_n, self.ci_tid
-        lo = np.maximum(np.maximum(self.v_K[self.ci_terms], X[start]), fv[0])
-        hi = np.minimum(X[start + n - 1], fv[-1])
-        live = lo < hi
-        # breakpoints of the cross sections strictly inside the range
-        inner = (X > lo[tid]) & (X < hi[tid]) & live[tid]
-        gi = np.flatnonzero(inner)
-        ki = tid[gi]
-        n_in = np.bincount(ki, minlength=T)
-        in_start = np.concatenate([[0], np.cumsum(n_in)[:-1]])
-        # breakpoints of the distribution strictly inside: fv[a_k:a_k + m_k]
-        a_k = np.searchsorted(fv, lo, "right")
-        m_k = np.where(live, np.maximum(np.searchsorted(fv, hi, "left") - a_k, 0), 0)
-        m_start = np.concatenate([[0], np.cumsum(m_k)[:-1]])
-        total = np.where(live, 2 + n_in + m_k, 0)
-        off = np.concatenate([[0], np.cumsum(total)[:-1]])
-        N = int(total.sum())
-        nodes = np.empty(N)
-        sb = np.zeros(N, dtype=np.int64)  # last cross-section column <= node (global index)
-        fb = np.zeros(N, dtype=np.int64)  # distribution columns <= node
-        below = np.add.reduceat((X <= lo[tid]).astype(np.int64), start)  # columns <= lo
-        L_ = np.flatnonzero(live)
-        nodes[off[L_]] = lo[L_]
-        sb[off[L_]] = start[L_] + below[L_] - 1
-        fb[off[L_]] = np.searchsorted(fv, lo[L_], "right")
-        nodes[off[L_] + total[L_] - 1] = hi[L_]
-        xs = X[gi]
-        c_s = np.searchsorted(fv, xs, "left")  # distribution columns < xs
-        pos = off[ki] + 1 + (np.arange(len(gi)) - in_start[ki]) + (c_s - a_k[ki])
-        nodes[pos] = xs
-        sb[pos] = gi
-        fb[pos] = np.searchsorted(fv, xs, "right")
-        kk = np.repeat(np.arange(T), m_k)
-        j = a_k[kk] + (np.arange(len(kk)) - m_start[kk])
-        # cross-section breakpoints inside with xs <= fv[j], i.e. c_s <= j: a
-        # running count over the distribution's inner breakpoints of each term
-        r = c_s - a_k[ki]
-        keep = r < m_k[ki]
-        seen = np.cumsum(np.bincount(m_start[ki[keep]] + r[keep], minlength=len(kk)))
-        cnt = seen - np.concatenate([[0], seen])[m_start[kk]]
-        pos = off[kk] + 1 + (j - a_k[kk]) + cnt
-        nodes[pos] = fv[j]
-        sb[pos] = start[kk] + below[kk] - 1 + cnt
-        fb[pos] = j + 1
-        # pieces: every node but the last of its term starts one
-        first = np.ones(N, dtype=bool)
-        first[off[L_] + total[L_] - 1] = False
-        q0 = np.flatnonzero(first)
-        term = np.repeat(np.arange(T), total)[q0]
-        a, b = nodes[q0], nodes[q0 + 1]
-        i = np.clip(sb[q0], start[term], start[term] + n[term] - 2)
-        k = np.clip(fb[q0] - 1, 0, M - 2)
+        term, a, b, i, k, zero = merged_pieces(tab, fv, floor=self.v_K[tab.terms])
         la, lb = np.log(a), np.log(b)
         # ln h = ln sigma + ln f + 2 ln v on the lines of both brackets
-        x0, y0, s0 = self.ci_lx[i], self.ci_ly[i], self.ci_slope[i]
+        x0, y0, s0 = tab.lx[i], tab.ly[i], tab.slope[i]
         x1, y1, s1 = lfv[k], lff[k], slope_f[k]
         with np.errstate(invalid="ignore", divide="ignore", over="ignore", under="ignore"):
             Lh_a = (y0 + s0 * (la - x0)) + (y1 + s1 * (la - x1)) + 2.0 * la
             Lh_b = (y0 + s0 * (lb - x0)) + (y1 + s1 * (lb - x1)) + 2.0 * lb
-            q = Lh_b - Lh_a
-            Ea, Eb = np.exp(Lh_a), np.exp(Lh_b)
-            qs = np.where(q == 0.0, 1.0, q)
-            piece = (lb - la) * np.where(np.abs(q) <= 0.5, Ea * np.where(q == 0.0, 1.0, np.expm1(q) / qs),
-                                         (Eb - Ea) / qs)
-        zero = self.ci_zero[i] | zero_f[k] | ~(b > a)
-        I = np.bincount(term, weights=np.where(zero, 0.0, piece), minlength=T)
-        R[self.ci_terms] = I * (N_e * 100000.0)
+        R[tab.terms] = power_law_sums(T, term, lb - la, Lh_a, Lh_b, zero | zero_f[k]) * (N_e * 100000.0)
         return R
 
 
 def np_spectrum(F):
-    lam, F_lam = sorted_table(F)
+    lam, F_lam = ascending_columns(F)
     nu = C_NM / lam
     with np.errstate(divide="ignore"):
         return dict(lam=lam, F=F_lam, llam=np.log10(lam), lF=np.log10(F_lam), nu_asc=nu[::-1],
@@ -543,7 +504,7 @@ def run_numpy(m, dt, clock, ions):
     with clock("collisional ionization"):
         ci = []
         for x in range(X):
-            fv, ff = sorted_table(m["f_vs_v_X"][x])
+            fv, ff = ascending_columns(m["f_vs_v_X"][x])
             with np.errstate(divide="ignore", invalid="ignore"):
                 lfv, lff = np.log(fv), np.log(ff)
                 f = (fv, lfv, lff, np.diff(lff) / np.diff(lfv), (ff[:-1] <= 0) | (ff[1:] <= 0))

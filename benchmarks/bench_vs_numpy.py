@@ -45,6 +45,7 @@ import numpy as np  # noqa: E402
 import ovinta  # noqa: E402
 from cpus import available_cpus  # noqa: E402
 from synthetic import element_rates, ion, spectrum  # noqa: E402
+from tables import ascending_columns  # noqa: E402
 
 tr = ovinta.transition
 be = ovinta.population.balance_equation
@@ -135,53 +136,56 @@ def np_loglog(lx, ly, lq, outside):
     return out
 
 
-def as_written(t):
-    """Columns in ascending abscissa as the library reads a table: kept when
-    ascending, reversed when the abscissae never rise, else stably sorted."""
-    step = np.diff(t[0])
-    if np.all(step >= 0.0):
-        return t
-    if np.all(step <= 0.0):
-        return t[:, ::-1]
-    return t[:, np.argsort(t[0], kind="stable")]
+def np_log_log_table(x, y):
+    """Ascending abscissae x and values y with their natural logarithms and
+    the slope of the log-log line of each interval."""
+    with np.errstate(divide="ignore", invalid="ignore"):
+        lx, ly = np.log(x), np.log(y)
+        return x, lx, ly, np.diff(ly) / np.diff(lx)
+
+
+def np_exact_integral(t, g, l_c, p, lower=-np.inf):
+    """The exact integral over x of h(x) / x, h = e^l_c sigma(x) g(x) x^p
+    with sigma and g the log-log interpolants of the table t and of the
+    table g (`np_log_log_table`), from the larger of `lower` and both
+    tables' first abscissae to the smaller of their last: between the
+    merged breakpoints h is a power law of x, and the integral over [a, b]
+    is ln(b / a) (h(b) - h(a)) / ln(h(b) / h(a)) (its series where the
+    ratio is near 1); an interval with a zero end contributes 0."""
+    x_g, lx_g, ly_g, s_g = g
+    if t.shape[1] < 2 or len(x_g) < 2:
+        return 0.0
+    x, y = ascending_columns(t)
+    lo, hi = max(lower, x[0], x_g[0]), min(x[-1], x_g[-1])
+    if not lo < hi:
+        return 0.0
+    b = np.unique(np.concatenate([x[(x > lo) & (x < hi)], x_g[(x_g > lo) & (x_g < hi)], [lo, hi]]))
+    a, b = b[:-1], b[1:]
+    j = np.searchsorted(x, a, side="right") - 1  # the last column at or below a
+    k = np.searchsorted(x_g, a, side="right") - 1
+    with np.errstate(divide="ignore", invalid="ignore"):
+        lx, ly = np.log(x), np.log(y)
+        s_s = (ly[j + 1] - ly[j]) / (lx[j + 1] - lx[j])
+        la, lb = np.log(a), np.log(b)
+        La = l_c + ly[j] + s_s * (la - lx[j]) + ly_g[k] + s_g[k] * (la - lx_g[k]) + p * la
+        Lb = l_c + ly[j] + s_s * (lb - lx[j]) + ly_g[k] + s_g[k] * (lb - lx_g[k]) + p * lb
+        d = Lb - La
+        ha, hb = np.exp(La), np.exp(Lb)
+        series = ha * (1.0 + d * (1 / 2 + d * (1 / 6 + d * (1 / 24 + d / 120))))
+        piece = (lb - la) * np.where(np.abs(d) < 1e-2, series, (hb - ha) / d)
+    zero = (ly[j] == -np.inf) | (ly[j + 1] == -np.inf) | (ly_g[k] == -np.inf) | (ly_g[k + 1] == -np.inf)
+    return np.sum(np.where(zero, 0.0, piece))
 
 
 def np_photoionization_R_K(sigma_vs_nu_K, F, tau):
-    """The exact integral of the two log-log interpolants: between the merged
-    breakpoints of table and spectrum the integrand times nu, h, is a power
-    law of nu, and the integral over [a, b] is ln(b / a) (h(b) - h(a)) /
-    ln(h(b) / h(a)) (its series where the ratio is near 1); an interval with a
-    zero end contributes 0."""
-    F = as_written(F)
-    nu_F = (C_NM / F[0])[::-1]
-    with np.errstate(divide="ignore", invalid="ignore"):
-        l_nu_F, l_F = np.log(nu_F), np.log(F[1])[::-1]
-        s_F = np.diff(l_F) / np.diff(l_nu_F)
+    """The exact integral of the two log-log interpolants, cross section in
+    frequency and spectrum in wavelength, over the frequencies both cover:
+    the integrand times nu is h with ln h = l_K + ln sigma + ln F_lambda -
+    2 ln nu, l_K = ln(PHOTO c)."""
+    lam, F_lam = ascending_columns(F)
+    F_nu = np_log_log_table((C_NM / lam)[::-1], F_lam[::-1])
     l_K = np.log(1.5091901796421518e29 * C_NM)
-    R = np.zeros(len(sigma_vs_nu_K))
-    for i, t in enumerate(sigma_vs_nu_K):
-        if t.shape[1] < 2:
-            continue
-        x, y = as_written(t)
-        lo, hi = max(x[0], nu_F[0]), min(x[-1], nu_F[-1])
-        if not lo < hi:
-            continue
-        b = np.unique(np.concatenate([x[(x > lo) & (x < hi)], nu_F[(nu_F > lo) & (nu_F < hi)], [lo, hi]]))
-        a, b = b[:-1], b[1:]
-        j = np.searchsorted(x, a, side="right") - 1  # the last column at or below a
-        k = np.searchsorted(nu_F, a, side="right") - 1
-        with np.errstate(divide="ignore", invalid="ignore"):
-            lx, ly = np.log(x), np.log(y)
-            s_s = (ly[j + 1] - ly[j]) / (lx[j + 1] - lx[j])
-            la, lb = np.log(a), np.log(b)
-            La = l_K + ly[j] + s_s * (la - lx[j]) + l_F[k] + s_F[k] * (la - l_nu_F[k]) - 2.0 * la
-            Lb = l_K + ly[j] + s_s * (lb - lx[j]) + l_F[k] + s_F[k] * (lb - l_nu_F[k]) - 2.0 * lb
-            d = Lb - La
-            ha, hb = np.exp(La), np.exp(Lb)
-            series = ha * (1.0 + d * (1 / 2 + d * (1 / 6 + d * (1 / 24 + d / 120))))
-            piece = (lb - la) * np.where(np.abs(d) < 1e-2, series, (hb - ha) / d)
-        zero = (ly[j] == -np.inf) | (ly[j + 1] == -np.inf) | (l_F[k] == -np.inf) | (l_F[k + 1] == -np.inf)
-        R[i] = np.sum(np.where(zero, 0.0, piece))
+    R = np.array([np_exact_integral(t, F_nu, l_K, -2.0) for t in sigma_vs_nu_K])
     return np.exp(-tau) * R
 
 
@@ -229,39 +233,11 @@ def np_spontaneous_emission_R_KK(f_KK, g_K, E_K):
 
 def np_collisional_ionization_R_K(sigma_vs_v_K, f_vs_v, v_K, N_e):
     """The exact integral of the two log-log interpolants from v_K up to the
-    highest speed both tables reach: between the merged breakpoints the
-    integrand times v, h = sigma v^2 f, is a power law of v, and the integral
-    over [a, b] is ln(b / a) (h(b) - h(a)) / ln(h(b) / h(a)) (its series where
-    the ratio is near 1); an interval with a zero end contributes 0."""
-    v_f, f = f_vs_v[:, np.argsort(f_vs_v[0], kind="stable")]
-    with np.errstate(divide="ignore", invalid="ignore"):
-        l_v_f, l_f = np.log(v_f), np.log(f)
-        s_f = np.diff(l_f) / np.diff(l_v_f)
-    R = np.zeros(len(sigma_vs_v_K))
-    for i, t in enumerate(sigma_vs_v_K):
-        if t.shape[1] < 2 or len(v_f) < 2:
-            continue
-        x, y = t[:, np.argsort(t[0], kind="stable")]
-        lo, hi = max(v_K[i], x[0], v_f[0]), min(x[-1], v_f[-1])
-        if not lo < hi:
-            continue
-        b = np.unique(np.concatenate([x[(x > lo) & (x < hi)], v_f[(v_f > lo) & (v_f < hi)], [lo, hi]]))
-        a, b = b[:-1], b[1:]
-        j = np.searchsorted(x, a, side="right") - 1  # the last column at or below a
-        k = np.searchsorted(v_f, a, side="right") - 1
-        with np.errstate(divide="ignore", invalid="ignore"):
-            lx, ly = np.log(x), np.log(y)
-            s_s = (ly[j + 1] - ly[j]) / (lx[j + 1] - lx[j])
-            la, lb = np.log(a), np.log(b)
-            La = ly[j] + s_s * (la - lx[j]) + l_f[k] + s_f[k] * (la - l_v_f[k]) + 2.0 * la
-            Lb = ly[j] + s_s * (lb - lx[j]) + l_f[k] + s_f[k] * (lb - l_v_f[k]) + 2.0 * lb
-            d = Lb - La
-            ha, hb = np.exp(La), np.exp(Lb)
-            series = ha * (1.0 + d * (1 / 2 + d * (1 / 6 + d * (1 / 24 + d / 120))))
-            piece = (lb - la) * np.where(np.abs(d) < 1e-2, series, (hb - ha) / d)
-        zero = (ly[j] == -np.inf) | (ly[j + 1] == -np.inf) | (l_f[k] == -np.inf) | (l_f[k + 1] == -np.inf)
-        R[i] = np.sum(np.where(zero, 0.0, piece)) * (N_e * 100000.0)
-    return R
+    highest speed both tables reach: the integrand times v is h with
+    ln h = ln sigma + ln f + 2 ln v."""
+    f = np_log_log_table(*ascending_columns(f_vs_v))
+    R = np.array([np_exact_integral(t, f, 0.0, 2.0, lower=v) for t, v in zip(sigma_vs_v_K, v_K)])
+    return R * (N_e * 100000.0)
 
 
 # ------------------------------------------------------------------ rows
