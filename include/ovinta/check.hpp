@@ -92,7 +92,7 @@ inline Eigen::Index count(std::size_t n) { return static_cast<Eigen::Index>(n); 
 // "I_Z has 1 entries, expected 2 like g_ZK and E_ZK": the one argument out of
 // line is named, not one of those that agree.
 struct Counted {
-  std::string name;
+  const char *name;  // the text is only built when the counts differ
   std::size_t size;
 };
 
@@ -103,15 +103,15 @@ inline void require_same_count(const char *function, std::initializer_list<Count
     for (const Counted &b : lists) agree += a.size == b.size;
     if (agree > votes) Z = a.size, votes = agree;
   }
-  std::vector<const std::string *> like;
+  std::vector<const char *> like;
   for (const Counted &b : lists)
-    if (b.size == Z) like.push_back(&b.name);
+    if (b.size == Z) like.push_back(b.name);
   for (const Counted &a : lists) {
     if (a.size == Z) continue;
     std::string names;
     for (std::size_t i = 0; i < like.size(); ++i)
-      names += (i == 0 ? "" : i + 1 == like.size() ? " and " : ", ") + *like[i];
-    fail(function, a.name.c_str(),
+      names += std::string(i == 0 ? "" : i + 1 == like.size() ? " and " : ", ") + like[i];
+    fail(function, a.name,
          "has " + std::to_string(a.size) + " entries, expected " + std::to_string(Z) + " like " +
              names);
   }

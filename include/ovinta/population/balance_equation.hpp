@@ -62,8 +62,8 @@ inline Eigen::Index check_rates(const char *function, const std::vector<Eigen::M
                                 const std::vector<Eigen::VectorXd> &R_ki_ZK,
                                 const RateNames &names = {}) {
   using ovinta::detail::require_equal;
-  const Counted ij{names.ij, R_ij_ZKK.size()}, ji{names.ji, R_ji_ZKK.size()},
-      ik{names.ik, R_ik_ZK.size()}, ki{names.ki, R_ki_ZK.size()};
+  const Counted ij{names.ij.c_str(), R_ij_ZKK.size()}, ji{names.ji.c_str(), R_ji_ZKK.size()},
+      ik{names.ik.c_str(), R_ik_ZK.size()}, ki{names.ki.c_str(), R_ki_ZK.size()};
   const bool without_coupling = R_ik_ZK.empty() && R_ki_ZK.empty();
   if (without_coupling)
     require_same_count(function, {ij, ji});

@@ -105,39 +105,30 @@ struct Samples {
   Samples() = default;
   explicit Samples(const Table &t) : x(t.cols()), y(t.cols()) {
     const Index n = t.cols();
-    bool ascending = true, never_rising = true;
-    for (Index m = 0; m + 1 < n && (ascending || never_rising); ++m) {
-      if (t(0, m + 1) < t(0, m)) ascending = false;
-      if (!(t(0, m + 1) <= t(0, m))) never_rising = false;  // NaN included
-    }
-    if (ascending) {
-      for (Index m = 0; m < n; ++m) {
-        x(m) = t(0, m);
-        y(m) = t(1, m);
-      }
-      return;
-    }
-    if (never_rising) {
-      for (Index m = 0; m < n; ++m) {
-        x(m) = t(0, n - 1 - m);
-        y(m) = t(1, n - 1 - m);
-      }
-      return;
-    }
-    Index rises = 0, falls = 0;
+    // Neighbouring columns that rise, that fall, and that compare neither
+    // way (a NaN abscissa).
+    Index rises = 0, falls = 0, unordered = 0;
     for (Index m = 0; m + 1 < n; ++m) {
-      if (t(0, m + 1) > t(0, m)) ++rises;
-      if (t(0, m + 1) < t(0, m)) ++falls;
+      const double a = t(0, m), b = t(0, m + 1);
+      if (b > a)
+        ++rises;
+      else if (b < a)
+        ++falls;
+      else if (!(b == a))
+        ++unordered;
     }
     std::vector<Index> order(at(n));
     std::iota(order.begin(), order.end(), Index(0));
     if (falls > rises) std::reverse(order.begin(), order.end());
-    std::stable_sort(order.begin(), order.end(), [&t](Index a, Index b) {
-      const double xa = t(0, a), xb = t(0, b);
-      if (std::isnan(xb)) return !std::isnan(xa);
-      if (std::isnan(xa)) return false;
-      return xa < xb;
-    });
+    // Ascending (no fall), or never rising and now reversed: in order already.
+    const bool in_order = falls == 0 || (rises == 0 && unordered == 0);
+    if (!in_order)
+      std::stable_sort(order.begin(), order.end(), [&t](Index a, Index b) {
+        const double xa = t(0, a), xb = t(0, b);
+        if (std::isnan(xb)) return !std::isnan(xa);
+        if (std::isnan(xa)) return false;
+        return xa < xb;
+      });
     for (Index m = 0; m < n; ++m) {
       x(m) = t(0, order[at(m)]);
       y(m) = t(1, order[at(m)]);
