@@ -311,6 +311,18 @@ def radiative_rate_entries(entries: dict[tuple[int, int], str], found: dict,
     return out, part, not_met
 
 
+def radiative_rate_sources(record: dict, *sources: Source) -> str:
+    """The citations of those of `sources` (in their order) that gave at least
+    one value under the rule of forbidden and intercombination lines, as the
+    part of `record` that radiative_rate_entries made lists them: a file that
+    only supplied lines for pairs with other values is not cited."""
+    used = {key for part in record["parts"]
+            if part.get("kind") == "forbidden and intercombination lines"
+            for joined in part["pairs per source"] for key in joined.split("+")}
+    names = [s.citation for s in sources if s.key in used]
+    return names[0] if len(names) == 1 else f"{', '.join(names[:-1])} and {names[-1]}"
+
+
 def f_without_radiative_rates(f: dict[tuple[int, int], str], record: dict) -> dict:
     """The oscillator strengths as they stand without the rule of forbidden and
     intercombination lines (the part of `record` that radiative_rate_entries

@@ -36,7 +36,7 @@ void bind_c_ii_scalars(py::module_ &m) {
 
 void bind_c_ii_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "C II oscillator strengths by NIST, Hillier & Miller (1998) (estimates where missing); forbidden and intercombination lines from the radiative rates of NIST, Hillier & Miller (1998) and CHIANTI.",
+                  "C II oscillator strengths by NIST, Hillier & Miller (1998) (estimates where missing); forbidden and intercombination lines from the radiative rates of NIST and CHIANTI.",
                   ion::body::f_KK);
 }
 

@@ -37,7 +37,7 @@ void bind_n_i_scalars(py::module_ &m) {
 
 void bind_n_i_f_KK(py::module_ &m) {
   ion::def_getter(m, "f_KK", &data::f_KK,
-                  "N I oscillator strengths by Hillier & Miller (1998), NIST, Kramers (1923) (estimates); forbidden and intercombination lines from the radiative rates of NIST and Hillier & Miller (1998).",
+                  "N I oscillator strengths by Hillier & Miller (1998), NIST, Kramers (1923) (estimates); forbidden and intercombination lines from the radiative rates of NIST.",
                   ion::body::f_KK);
 }
 

@@ -32,7 +32,7 @@ from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, above, below, cooling_column, cooling_doc, data, dec,
     f_without_radiative_rates, grid_point, one_term_ion, pair_key, radiative_rate_entries,
-    round_sig, same, scalars, source,
+    radiative_rate_sources, round_sig, same, scalars, source,
 )
 
 
@@ -1083,8 +1083,8 @@ def c_i() -> Ion:
                    E_record, values=E),
             scalars({"i": "0", "Z": "6", "M": "12", "I": I_I, "A_H_sun": A_H_SUN}),
             Matrix("f_KK", f"{text} oscillator strengths by {lines} (estimates where missing); "
-                           "forbidden and intercombination lines from the radiative rates of NIST "
-                           f"and {CMFGEN_RATES.citation}.",
+                           "forbidden and intercombination lines from the radiative rates of "
+                           f"{radiative_rate_sources(f_record, NIST_RATES, CMFGEN_RATES)}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {first}, TOPBASE\n"
@@ -1178,7 +1178,8 @@ def c_ii() -> Ion:
             scalars({"i": "1", "Z": "6", "M": "12", "I": I_II, "A_H_sun": A_H_SUN}),
             Matrix("f_KK", f"{text} oscillator strengths by NIST, {CMFGEN_LINES.citation} "
                            "(estimates where missing); forbidden and intercombination lines from "
-                           f"the radiative rates of NIST, {CMFGEN_RATES.citation} and CHIANTI.",
+                           "the radiative rates of "
+                           f"{radiative_rate_sources(f_record, NIST_RATES, CMFGEN_RATES, CHIANTI_RATES)}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {OPACITY_C_II.citation}, "

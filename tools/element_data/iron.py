@@ -41,7 +41,7 @@ from approximations import (
 from generate_elements import (
     COOLING, NIST_URL, Block, Collisions, Cooling, DataError, EmptyCrossSections, Ion, Matrix,
     Vector, cited, cooling_column, cooling_doc, data, dec, from_nist, one_term_ion, pair_key,
-    plain, radiative_rate_entries, round_sig, same, scalars, source,
+    plain, radiative_rate_entries, radiative_rate_sources, round_sig, same, scalars, source,
 )
 
 # ---------------------------------------------------------------------------
@@ -1008,8 +1008,9 @@ def fe_ii() -> Ion:
             Vector("E_K", cited(text, "energies", [TERM_DATA]), E_record, values=E),
             scalars({"i": "1", "Z": "26", "M": M, "I": FE_II_I, "A_H_sun": A_H_SUN}),
             Matrix("f_KK", f"{text} oscillator strengths by {TERM_DATA}; forbidden and "
-                           f"intercombination lines from the radiative rates of {THIRD} and "
-                           "CHIANTI.", f_record, entries=f),
+                           "intercombination lines from the radiative rates of "
+                           f"{radiative_rate_sources(f_record, TAYAL_ZATSARINNY, CHIANTI_FE_II)}.",
+                   f_record, entries=f),
             EmptyCrossSections("sigma_vs_nu_K", plain(text, "photoionization cross sections"),
                                {"origin": "given", "count": K,
                                 "note": "no Fe II term has a cross section: K empty tables of "

@@ -51,10 +51,10 @@ from approximations import (
     term_data, term_map_rate_files, upsilon_from_rate, van_regemorter,
 )
 from generate_elements import (
-    f_without_radiative_rates, COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
+    COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, above, below, cited, cooling_column, cooling_doc, data, dec,
-    grid_point, one_term_ion, pair_key, radiative_rate_entries, round_sig, scalars, source,
-    wrapped,
+    f_without_radiative_rates, grid_point, one_term_ion, pair_key, radiative_rate_entries,
+    radiative_rate_sources, round_sig, scalars, source, wrapped,
 )
 
 K = 59
@@ -651,7 +651,7 @@ def n_i() -> Ion:
             scalars(SCALARS_I),
             Matrix("f_KK", f"{text} oscillator strengths by {N_LINES.citation}, NIST, {KRAMERS} "
                            "(estimates); forbidden and intercombination lines from the radiative "
-                           f"rates of NIST and {CMFGEN_RATES.citation}.",
+                           f"rates of {radiative_rate_sources(f_record, NIST_RATES, CMFGEN_RATES)}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {OPACITY.citation}, "

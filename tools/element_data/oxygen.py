@@ -32,7 +32,8 @@ from approximations import (
 from generate_elements import (
     COOLING, COOLING_PREPRINT, NIST_URL, TOPBASE_URL, Block, Collisions, Cooling, CrossSections,
     DataError, Ion, Matrix, Vector, cited, cooling_column, cooling_doc, data, dec, grid_point,
-    one_term_ion, pair_key, radiative_rate_entries, round_sig, same, scalars, source, wrapped,
+    one_term_ion, pair_key, radiative_rate_entries, radiative_rate_sources, round_sig, same,
+    scalars, source, wrapped,
 )
 
 K = 51
@@ -398,7 +399,7 @@ def o_i() -> Ion:
             scalars(SCALARS_I),
             Matrix("f_KK", f"{text} oscillator strengths by {LINES_CITATION}, NIST; "
                            "forbidden and intercombination lines from the radiative rates of "
-                           f"NIST and {CMFGEN_RATES.citation}.",
+                           f"{radiative_rate_sources(f_record, NIST_RATES, CMFGEN_RATES)}.",
                    f_record, entries=f),
             CrossSections("sigma_vs_nu_K",
                           f"{text} photoionization cross sections by {OPACITY.citation}, "
