@@ -35,7 +35,6 @@ import ovinta
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 H_EV = 4.135667696e-15  # Planck's constant in eV s
-STEADY_STEP = 1e300  # s
 
 
 def example():
@@ -46,6 +45,7 @@ def example():
 
 
 EXAMPLE = example()
+STEADY_STEP = EXAMPLE.STEADY_STEP  # s: one step this long is the steady state
 
 # Each ion with photoionization cross sections and the stage it ionizes into.
 IONIZED = [("C I", "c_i", "c_ii"), ("C II", "c_ii", "c_iii"), ("N I", "n_i", "n_ii"), ("O I", "o_i", "o_ii"),
