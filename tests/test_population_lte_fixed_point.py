@@ -7,7 +7,10 @@ local Planck spectrum and radiative recombination, both recombinations times
 N_e): every pair balances in LTE, so one implicit step of any length must give
 the populations back. Recombination into an excited term by the whole-stage
 Saha ratio, instead of the term's own ratio, breaks this by orders of
-magnitude."""
+magnitude.
+
+In cold gas (20 to 300 K), where Boltzmann factors overflow, collisions alone
+bring neutral gas to LTE, and irradiated gas keeps finite populations."""
 
 import numpy as np
 import pytest
@@ -170,3 +173,83 @@ def shipped_element(name):
 @pytest.mark.parametrize("T, N_e", [(6123.0, 1e8), (11234.0, 1e12), (23456.0, 1e5)])
 def test_shipped_elements(element, T, N_e):
     assert_fixed_point(T, N_e, *shipped_element(element))
+
+
+# ---------------------------------------------------------------- cold gas
+
+# In gas of a few hundred kelvin and below, the Boltzmann factors of
+# de-excitation and recombination overflow while the rates they multiply are
+# tiny: the step must still see finite rates.
+
+K_EV = 8.617333262e-05  # eV K-1
+
+
+def speed_table_through_threshold(T, chi_max):
+    """The electron speed density in km-1 s from near 0 to 800 kT past the
+    highest threshold, so that the Maxwellian tail reaches every term's
+    ionization threshold however cold the gas; columns where it underflows to
+    0 are left out."""
+    v = np.geomspace(1e-3, np.sqrt(2 * (chi_max + 800 * K_EV * T) / M_E), 4000)
+    f = 4 * np.pi * v**2 * ovinta.math.maxwell_boltzmann_distribution.P_v_X(v, np.full_like(v, T), M_E)
+    keep = f > 0
+    return np.vstack([v[keep], f[keep]])
+
+
+def neutral_ground(g_ZK):
+    return [np.eye(len(g_ZK[0]))[0]] + [np.zeros(len(g)) for g in g_ZK[1:]]
+
+
+@pytest.mark.parametrize("element", ["oxygen", "carbon", "iron"])
+@pytest.mark.parametrize("T", [300.0, 200.0, 100.0])
+def test_cold_gas_under_collisions_relaxes_to_lte(element, T):
+    # From the neutral ground term to the steady state under collisions alone
+    # (excitation, de-excitation, collisional ionization, three-body
+    # recombination): LTE, to round-off, for every population the doubles can
+    # resolve next to the total.
+    I_Z, g_ZK, E_ZK, f_vs_T_ZKK, _ = shipped_element(element)
+    N_e = 1e9
+    R_ij = tr.collisional_excitation.R_ZKK(T, N_e, g_ZK, E_ZK, f_vs_T_ZKK)
+    R_ji = tr.collisional_deexcitation.R_ZKK(T, R_ij, g_ZK, E_ZK)
+    sigma_vs_v_ZK, v_ZK = lotz_tables(I_Z, g_ZK, E_ZK)
+    R_ik = tr.collisional_ionization.R_ZK(sigma_vs_v_ZK, speed_table_through_threshold(T, I_Z.max()),
+                                          v_ZK, N_e)
+    R_ki = [N_e * r for r in tr.three_body_recombination.R_ZK(R_ik, T, I_Z, g_ZK, E_ZK)]
+    for r in R_ij + R_ji + R_ik + R_ki:
+        assert np.isfinite(r).all() and (r >= 0).all()
+    out = np.concatenate(
+        pop.balance_equation.n_t_plus_Delta_t_ZK(neutral_ground(g_ZK), R_ij, R_ji, R_ik, R_ki, 1e300))
+    lte = np.concatenate(lte_populations(T, N_e, I_Z, g_ZK, E_ZK))
+    resolved = lte > 1e-250
+    assert resolved.sum() >= 3
+    np.testing.assert_allclose(out[resolved], lte[resolved], rtol=1e-9, atol=0)
+    assert np.all(out[~resolved] <= 1e-240)
+
+
+@pytest.mark.parametrize("element", list(ELEMENTS))
+@pytest.mark.parametrize("T", [300.0, 200.0, 100.0, 50.0, 20.0])
+def test_cold_gas_under_the_quiet_sun_has_finite_populations(element, T):
+    # Collisions, spontaneous emission, photoexcitation and photoionization
+    # 0.05 au from the quiet Sun, to the steady state from neutral gas.
+    spectrum = getattr(ovinta, "spectrum", None)
+    if spectrum is None or not hasattr(spectrum, "sun_travin"):
+        pytest.skip("spectrum not built")
+    F = spectrum.sun_travin.F_lambda_vs_lambda()
+    F[1] /= 0.05**2
+    ions = [getattr(ovinta.element, leaf) for leaf in ELEMENTS[element]]
+    _, g_ZK, E_ZK, f_vs_T_ZKK, sigma_vs_nu_ZK = shipped_element(element)
+    h_i = ovinta.element.h_i
+    f_KK = [np.maximum(h_i.oscillator_strengths_doppler.f_KK(), h_i.oscillator_strengths_stark.f_KK())
+            if ion is h_i else ion.f_KK() for ion in ions]
+    N_e = 1e9
+    A = tr.spontaneous_emission.R_ZKK(f_KK, g_ZK, E_ZK)
+    C = tr.collisional_excitation.R_ZKK(T, N_e, g_ZK, E_ZK, f_vs_T_ZKK)
+    D = tr.collisional_deexcitation.R_ZKK(T, C, g_ZK, E_ZK)
+    P = tr.photoexcitation_lorentz.R_ZKK(g_ZK, E_ZK, A, F, 0.0)
+    R_ik = tr.photoionization.R_ZK(sigma_vs_nu_ZK, F, 0.0)
+    for r in D:
+        assert np.isfinite(r).all()
+    out = np.concatenate(pop.balance_equation.n_t_plus_Delta_t_ZK(
+        neutral_ground(g_ZK), [c + p for c, p in zip(C, P)], [d + a for d, a in zip(D, A)], R_ik,
+        [np.zeros_like(r) for r in R_ik], 1e300))
+    assert np.isfinite(out).all() and (out >= 0).all()
+    assert out.sum() == pytest.approx(1.0, abs=1e-14)

@@ -192,6 +192,31 @@ def test_zero_excitation_gives_zero_also_where_the_boltzmann_factor_overflows():
     assert not down.any() and np.isfinite(down).all()
 
 
+# Cold gas: exp(E_ij / (T k)) overflows while R_ij, which carries
+# exp(-E_ij / (T k)), is tiny. The reference is the same product of the same
+# doubles in 50-digit arithmetic.
+@pytest.mark.parametrize(
+    "T, R_ij, g_i, g_j, E_ij",
+    [
+        (20.0, 1e-300, 2.0, 6.0, 1.5),  # exponent 870
+        (300.0, 4e-308, 5.0, 3.0, 18.5),  # 716, the product only just past the largest double
+        (10.0, 5e-320, 1.0, 9.0, 0.62),  # a subnormal excitation rate
+        (1.0, 3e-300, 4.0, 1.0, 0.0612),  # 710.2
+        (20.0, 1e-10, 1.0, 1.0, 1.5),  # a rate past the largest double stays infinite
+    ],
+)
+def test_de_excitation_in_cold_gas_is_formed_without_overflow(T, R_ij, g_i, g_j, E_ij):
+    mpmath = pytest.importorskip("mpmath")
+    with mpmath.workdps(50):
+        M = mpmath.mpf
+        exact = mpmath.exp(M(E_ij) / (M(T) * M(k))) * M(R_ij) * M(g_i) / M(g_j)
+        assert mpmath.exp(M(E_ij) / (M(T) * M(k))) > M(np.finfo(float).max)
+        reference = float(exact) if exact < M(np.finfo(float).max) else math.inf
+    assert cd.R_x_z_ji(T, R_ij, g_i, g_j, E_ij) == pytest.approx(reference, rel=1e-12)
+    down = cd.R_KK(T, np.array([[0.0, R_ij], [0.0, 0.0]]), np.array([g_i, g_j]), np.array([0.0, E_ij]))
+    assert down[1, 0] == pytest.approx(reference, rel=1e-12)
+
+
 def test_de_excitation_reads_only_the_upper_triangle():
     R_KK = np.array([[np.nan, 1.0, 2.0], [np.nan, np.nan, 3.0], [np.nan, np.nan, np.nan]])
     g_K, E_K, _ = ion()

@@ -21,13 +21,29 @@ using namespace ovinta::transition::detail;
 // Boltzmann constant in eV K-1.
 using ovinta::constants::k;
 
+// In cold gas the Boltzmann factor overflows (E_ij / (T k) > 709.78, e.g. 2 eV
+// below 33 K) while R_ij, which carries exp(-E_ij / (T k)), is a tiny positive
+// number: the rate itself is of the size of the excitation rate without its
+// Boltzmann factor. Where the plain product overflows it is formed from the
+// logarithms instead, exp(E_ij / (T k) + ln R_ij + ln g_i - ln g_j), which
+// overflows only where the rate itself passes the largest double. Where the
+// excitation rate has underflowed to 0 (E_ij / (T k) beyond about 745) there
+// is nothing to recover it from, and the de-excitation rate is 0 as well.
 inline double R_x_z_ji(const double &T, const double &R_ij, const double &g_i, const double &g_j,
                        const double &E_ij) {
-  const double boltzmann = std::exp(E_ij / (T * k));
+  const double x = E_ij / (T * k);
+  const double boltzmann = std::exp(x);
   // No excitation, no de-excitation: also where the Boltzmann factor
   // overflows (0 times infinity would be NaN).
   if (R_ij == 0.0 && std::isinf(boltzmann)) return (R_ij * g_i) / g_j;
-  return ((boltzmann * R_ij) * g_i) / g_j;
+  const double out = ((boltzmann * R_ij) * g_i) / g_j;
+  if (!std::isinf(out)) return out;
+  // An infinite rate that only the intermediate overflow made: finite,
+  // positive factors and a finite exponent.
+  const bool representable = std::isfinite(x) && R_ij > 0.0 && g_i > 0.0 && g_j > 0.0 &&
+                             std::isfinite(R_ij) && std::isfinite(g_i) && std::isfinite(g_j);
+  if (!representable) return out;
+  return std::exp(((x + std::log(R_ij)) + std::log(g_i)) - std::log(g_j));
 }
 
 inline Eigen::MatrixXd R_KK(const char *function, const Name &R, const Name &E, const double &T,
