@@ -384,3 +384,82 @@ def test_finite_rates_that_add_up_past_the_largest_double():
             expected = exact_limit(S, p)
         np.testing.assert_allclose(x, expected, rtol=1e-13, atol=0, err_msg=f"Delta_t={Delta_t}")
         np.testing.assert_allclose(P @ p, expected, rtol=1e-12, atol=0, err_msg=f"Delta_t={Delta_t}")
+
+
+# ---------------------------------------------------------------- the ends of the range of totals
+
+
+@pytest.mark.parametrize("form", ["n_t_plus_Delta_t_ZK", "n_t_plus_Delta_t_XZK"])
+def test_a_small_total_emptied_by_a_fast_rate_is_kept(form):
+    # Two stages of one term, 1e-60 in each; the upper one recombines at
+    # 1e10 s-1. Over 1e300 s it empties into the lower one: (2e-60, 0), the
+    # exact 1e-60 + 1e-60 / (1 + 1e-310) rounded, the upper term's exact
+    # 1e-60 / (1 + 1e310) being below the smallest double.
+    z = np.zeros((1, 1))
+    n = [np.array([1e-60]), np.array([1e-60])]
+    rates = [z, z], [z, z], [np.array([0.0]), np.zeros(0)], [np.array([1e10]), np.zeros(0)]
+    # The point form with a second point of 1 in each term, which takes its
+    # own scale: (2, 1e-310).
+    rate_dt = Fraction(1e10) * Fraction(1e300)
+    if form == "n_t_plus_Delta_t_ZK":
+        out = be.n_t_plus_Delta_t_ZK(n, *rates, 1e300)
+    else:
+        points = be.n_t_plus_Delta_t_XZK(np.zeros(2), [n, [np.ones(1), np.ones(1)]],
+                                         *[[r, r] for r in rates], 1e300)
+        np.testing.assert_allclose([points[1][0][0], points[1][1][0]],
+                                   [float(1 + rate_dt / (1 + rate_dt)), float(1 / (1 + rate_dt))],
+                                   rtol=2e-16, atol=1e-323)
+        out = points[0]
+    lower = Fraction(1e-60) + Fraction(1e-60) * rate_dt / (1 + rate_dt)
+    assert out[0][0] == float(lower) == 2e-60
+    assert out[1][0] == 0.0
+
+
+@pytest.mark.parametrize("Delta_t", [1.0, 1e30, 1e100, 1e300])
+@pytest.mark.parametrize("total", [1e-300, 1e-200, 1e-100, 1e-50, 1.0, 1e100, 1e200])
+def test_the_total_is_kept_whatever_its_size(total, Delta_t):
+    # Stiff chains (rates over 24 decades) with populations over 8 decades
+    # that add up to `total`, against exact rational arithmetic: the total to
+    # 1e-14, and every population, from the smallest totals to the largest.
+    for seed in (11, 12):
+        rng = np.random.default_rng(seed)
+        K_Z = [[4, 3, 1], [6, 2]][seed - 11]
+        rates = stiff_chain(rng, K_Z)
+        shares = 10.0 ** rng.uniform(-8.0, 0.0, sum(K_Z))
+        p = shares / shares.sum() * total
+        expected = exact_solve(exact_step_matrix(be.S_KK(*rates), Delta_t), [Fraction(v) for v in p])
+        x = np.concatenate(be.n_t_plus_Delta_t_ZK(np.split(p, np.cumsum(K_Z)[:-1]), *rates, Delta_t))
+        assert np.isfinite(x).all() and (x >= 0).all()
+        kept = sum(Fraction(v) for v in x) / sum(expected)
+        assert abs(kept - 1) <= Fraction(1, 10**14), f"seed {seed}: total off by {float(kept - 1):.1e}"
+        np.testing.assert_allclose(x, [float(v) for v in expected], rtol=1e-12, atol=1e-16 * total,
+                                   err_msg=f"seed {seed}")
+
+
+LARGEST_TOTAL = np.array([2.0**1023, (2.0**53 - 5) * 2.0**970, 3 * 2.0**970])  # adds up to the largest double
+
+
+@pytest.mark.parametrize("order", [(0, 1, 2), (1, 0, 2), (2, 0, 1), (1, 2, 0)])
+@pytest.mark.parametrize("Delta_t", [1.0, 1e300])
+def test_a_total_at_the_largest_double(order, Delta_t):
+    # Populations whose exact sum is the largest double, while adding them up
+    # in some orders rounds past it (the first two sum to a tie that rounds
+    # up): the step stays finite and keeps them, against exact rational
+    # arithmetic, whatever the order of the terms.
+    S = np.array([[0.0, 1.0, 0.0], [2.0, 0.0, 1.0], [0.0, 3.0, 0.0]])
+    assert sum(Fraction(v) for v in LARGEST_TOTAL) == Fraction(BIGGEST)
+    p = LARGEST_TOTAL[list(order)]
+    expected = exact_solve(exact_step_matrix(S, Delta_t), [Fraction(v) for v in p])
+    x = be.n_t_plus_Delta_t_ZK([p], *one_stage(S), Delta_t)[0]
+    assert np.isfinite(x).all() and (x >= 0).all()
+    np.testing.assert_allclose(x, [float(v) for v in expected], rtol=1e-15, atol=0)
+
+
+def test_a_large_total_at_a_step_beyond_the_double_range():
+    # 1.1e308 over two terms that exchange 1e300 s-1 both ways, over 1e300 s:
+    # half in each (the steady state, exact rational arithmetic).
+    S = np.array([[0.0, 1e300], [1e300, 0.0]])
+    p = np.array([1e308, 1e307])
+    x = be.n_t_plus_Delta_t_ZK([p], *one_stage(S), 1e300)[0]
+    assert np.isfinite(x).all()
+    np.testing.assert_allclose(x, exact_limit(S, p), rtol=1e-15, atol=0)

@@ -191,9 +191,12 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 // without rounding): off-diagonal magnitudes sigma Delta_t Q(i, j), column
 // sums sigma. The populations are multiplied by a power of two rho as well,
 // so that the terms of the back substitution (up to d_k x_k, which may reach
-// Delta_t times a rate times the total) stay finite; the solution of the
-// scaled system is multiplied by sigma / rho. Both are 1 unless Delta_t
-// times the rates comes near the range of a double.
+// Delta_t times a rate times the total) stay finite, and so that a term that
+// a fast rate empties keeps its share of the total as a normal number until
+// the rate carries it on (see population_scale); the solution of the scaled
+// system is multiplied by sigma / rho. Both are 1 unless Delta_t times the
+// rates comes near the range of a double, or the total is so small that a
+// share of it divided by such a rate leaves the normal doubles.
 // Column sums far below the rates are what a long step is: the last pivot
 // is a column sum alone, and the result is the steady state.
 //
@@ -202,9 +205,10 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 //   all divided by a power of two 2^shift first (and Delta_t multiplied by
 //   it), so that every total is a finite number;
 // - where Delta_t times the largest total rate out of a term reaches 2^1100,
-//   far beyond the largest double, the step is the steady state: it is taken
-//   with the time step at which that product is just below 2^1100, which
-//   keeps sigma a normal number and the populations precise (see
+//   far beyond the largest double, the step is taken with the time step at
+//   which that product is just below 2^1100, which keeps sigma a normal
+//   number and the populations precise: the steady state, unless some mode
+//   relaxes more slowly than about 1e-315 times that largest total rate (see
 //   steady_exponent).
 //
 // The elimination is blocked (right-looking): a panel of `panel_width`
@@ -237,16 +241,33 @@ inline int system_scale(double Delta_t, double out_max) {
 }
 
 // Exponent of the power of two rho by which populations of total `total` are
-// multiplied before the solve: rho d x stays below 2^1000 for every pivot d
-// (at most `largest`, sigma (1 + Delta_t * out_max)) and population x.
+// multiplied before the solve, within two bounds:
+// - from above, rho d x stays below 2^1000 for every pivot d (at most
+//   `largest`, sigma (1 + Delta_t * out_max)) and population x of the scaled
+//   system (at most rho total / sigma): rho below 2^1000 sigma / (largest
+//   total);
+// - from below, rho total / largest stays at least 2^-1022: a term emptied
+//   by a rate of up to `largest` holds x = rho p / d of its share p of the
+//   total, which the rate then carries on as a x (a up to d). Were x
+//   subnormal, the share would come back with a rounding of 2^-1074 in x,
+//   up to 2^-52 of the total for every such term, or vanish; at or above
+//   2^-1022 it keeps its relative precision whatever the total.
+// While Delta_t * out_max stays below 2^steady_exponent (so that
+// largest^2 / sigma stays below 2^2003) the two bounds leave room for each
+// other. rho is 1 where 1 lies within them (while Delta_t * out_max stays
+// below 1e30, every total from about 1e-277 to 1e270); otherwise it is the
+// largest power of two within the upper bound, which keeps the smallest
+// populations most precise.
 inline int population_scale(int sigma_exponent, double largest, double total) {
   if (!(total > 0.0) || !(total <= std::numeric_limits<double>::max()) ||
       !(largest <= std::numeric_limits<double>::max()))
     return 0;
   int e_d = 0, e_p = 0;
-  std::frexp(largest, &e_d);
-  std::frexp(total, &e_p);
-  return std::max(-1022, std::min(0, 1000 + sigma_exponent - e_d - e_p));
+  std::frexp(largest, &e_d);  // largest < 2^e_d
+  std::frexp(total, &e_p);    // 2^(e_p - 1) <= total < 2^e_p
+  const int upper = 1000 + sigma_exponent - e_d - e_p;  // rho total largest / sigma < 2^1000
+  const int lower = e_d - e_p - 1021;                   // rho total / largest >= 2^-1022
+  return upper < 0 || lower > 0 ? upper : 0;
 }
 
 // x times 2^e, exactly unless the result leaves the range of normal doubles.
@@ -561,14 +582,27 @@ inline int rate_shift(const Eigen::MatrixXd &Q, double out_max) {
   return std::max(0, e + e_N - 1000);
 }
 
-// Delta_t times the largest total rate out of a term from which a step is
-// the steady state: 2^steady_exponent. Below it the step is taken as it is
+// Delta_t times the largest total rate out_max out of a term from which a
+// step is shortened: 2^steady_exponent. Below it the step is taken as it is
 // (every result as the plain elimination gives it); from it on, with the
-// time step at which the product is 2^(steady_exponent - 1) to
-// 2^steady_exponent. The two differ in nothing but populations below
-// 2^-steady_exponent of the total (those a long step empties), while the
-// scaled system keeps sigma a normal number and rho p precise for every
-// population above about 2^(steady_exponent - 2021) of the total.
+// time step Delta_t' at which the product is 2^(steady_exponent - 1) to
+// 2^steady_exponent, which keeps sigma a normal number, rho p precise for
+// every population above about 2^(steady_exponent - 2021) of the total, and
+// the two bounds of population_scale apart. A longer step would not fit:
+// the back substitution holds both d x, up to rho times Delta_t out_max
+// times the total, and the share of the total in a term that out_max
+// empties, rho times the total over Delta_t out_max, and with sigma normal
+// the two span 2^(steady_exponent + 900) and more.
+// The shortened step is the exact step of Delta_t' (to a few N eps). It
+// leaves a relaxation mode of Q (eigenvalue -lambda) at 1 / (1 + lambda
+// Delta_t') of its start instead of 1 / (1 + lambda Delta_t): the same to
+// round-off, and the steady state, where |lambda| Delta_t' exceeds 2^53,
+// that is where |lambda| exceeds about 2^-1046 (1e-315) times out_max. A
+// slower mode needs rates that span more than about 315 decades, and there
+// the result is not the exact step: with rates of 1e300 s-1 out of one term
+// and of 1e-100 s-1 both ways between two others, a step of 1e200 s takes a
+// population that starts in the first of the two to (1, 1e-69), where the
+// exact step takes it to (1/2, 1/2).
 constexpr int steady_exponent = 1100;
 
 // True when Delta_t 2^shift times out_max (the rates divided by 2^shift)
@@ -675,7 +709,15 @@ inline std::vector<Eigen::VectorXd> n_t_plus_Delta_t_ZK(const std::vector<Eigen:
     }
   set_up_step(w, W, Delta_t);
   factorize(w);
-  const int rho_exponent = population_scale(w.sigma_exponent, w.largest, p.cwiseAbs().sum());
+  // A total within round-off of the largest double may sum past it: then its
+  // exponent is taken from the sum of the populations divided by 16.
+  double total = p.cwiseAbs().sum();
+  int total_shift = 0;
+  if (std::isinf(total) && p.allFinite()) {
+    total = (p.cwiseAbs() * 0x1p-4).sum();
+    total_shift = 4;
+  }
+  const int rho_exponent = population_scale(w.sigma_exponent, w.largest, total) - total_shift;
   times_power_of_two(p, rho_exponent);
   solve_in_place(w, p, 0, rho_exponent);
   std::vector<Eigen::VectorXd> n;
@@ -712,9 +754,13 @@ inline Eigen::MatrixXd Q_KK(const Eigen::MatrixXd &S_KK) {
 // Delta_t s, formed from the subtraction-free elimination of I - Q Delta_t:
 // its entries are non-negative and its columns sum to 1 (to round-off), for
 // any finite rates (also where the rates out of a term add up past the
-// largest double) and any Delta_t up to the largest double; where Delta_t
-// times the rates reaches 2^1100 it is the steady state (see
-// detail::steady_exponent).
+// largest double) and any Delta_t up to the largest double. Where Delta_t
+// times the largest total rate out of a term reaches 2^1100, P is the exact
+// operator of the shorter step Delta_t' at which that product is just below
+// 2^1100: the steady state, and the operator of Delta_t to round-off, unless
+// some relaxation mode of Q is slower than about 1e-315 times that largest
+// total rate (rates spanning more than about 315 decades), which it leaves
+// at 1 / (1 + lambda Delta_t') of its start (see detail::steady_exponent).
 //
 // Q is taken as a rate operator: its off-diagonal entries are the rates, and
 // its diagonal is taken to be minus the sum of the off-diagonal entries of
