@@ -9,7 +9,13 @@ enough, tests/test_population_nlte_step.py shows one; the library takes any
 step up to the largest double.) Prints the fraction of the element in each
 stage against time, how far the last time was from the steady state, and the
 steady state next to LTE; with matplotlib installed it saves a figure of the
-populations against time.
+populations against time. The library ships no collisional-ionization cross
+sections: the example estimates them (Lotz-like) on a table that follows the
+curve near the threshold, so that the rates equal the closed form of the
+estimate under a Maxwellian to 1e-3 (lotz_cross_sections says how). Gas so
+cold that a stage is ionized but nothing recombines into it (Planck's law at T
+is 0 in doubles over all its photoionization cross sections: below 0.6 K for
+hydrogen, 3 to 9 K for the others) is refused with one line and exit status 2.
 
     python examples/nlte_populations.py                      # oxygen: table and figure
     python examples/nlte_populations.py --element iron --no-figure
@@ -26,6 +32,7 @@ committed with the repository stays as it is; it is made, on purpose only, by
 import argparse
 import os
 import re
+import sys
 
 import numpy as np
 
@@ -49,6 +56,9 @@ STEADY_STEP = 1e300
 # for v in km s-1, as math.maxwell_boltzmann_distribution takes it.
 H, C, K_B, EV = 6.62607015e-34, 299792458.0, 1.380649e-23, 1.602176634e-19
 M_E = 510998.95 / 299792.458**2
+# The Lotz-like cross sections are tabulated at E - chi log-spaced from
+# LOTZ_FROM chi to LOTZ_TO chi (lotz_cross_sections says why).
+LOTZ_FROM, LOTZ_TO, LOTZ_COLUMNS = 1e-4, 1e3, 200
 
 tr = ovinta.transition
 pop = ovinta.population
@@ -155,10 +165,26 @@ def electron_speed_distribution(T):
 def lotz_cross_sections(I_Z, g_ZK, E_ZK):
     """Collisional-ionization cross sections (Lotz-like, 4.5e-14 ln(E / chi) /
     (E chi) cm2 for electron energies E above chi in eV) against speed, and the
-    threshold speed of every term; chi reaches the first term of the next stage.
-    The library ships no collisional-ionization cross sections: this estimate
-    stands in for them."""
+    threshold speed sqrt(2 chi / m) of every term; chi reaches the first term
+    of the next stage. The library ships no collisional-ionization cross
+    sections: this estimate stands in for them.
+
+    The library integrates the log-log interpolant of the table exactly, so
+    the table must follow the curve where a Maxwellian weighs it most: just
+    above the threshold, where ln(E / chi) grows like (E - chi) / chi. There a
+    log-log piece rises like a power of the ratio of its ends, below the
+    straight line, by about ln(r)^2 / 12 of the integral for ends a ratio r
+    apart in E - chi. The table is log-spaced in E - chi, on LOTZ_COLUMNS
+    columns from LOTZ_FROM chi to LOTZ_TO chi (r = 1.084). With
+    electron_speed_distribution, the rate of a term is then within 6e-4 below
+    the closed form of the same cross section under a Maxwellian,
+    1e5 (4.5e-14 / chi) sqrt(8 / (pi m k T)) E1(chi / k T) cm3 s-1 per unit
+    N_e (m in eV s2 km-2, k T in eV), for the ground terms of O I and C I from
+    3000 to 20000 K (tests/test_examples.py checks it against scipy's exp1);
+    a table log-spaced in E from 1.0001 chi, on 120 columns, gave 0.30 of it
+    for O I at 3000 K and 0.80 at 10000 K."""
     sigma_ZK, v_ZK = [], []
+    above = np.geomspace(LOTZ_FROM, LOTZ_TO, LOTZ_COLUMNS)  # (E - chi) / chi
     for z in range(len(I_Z) - 1):
         tables, starts = [], []
         for E_i in E_ZK[z]:
@@ -167,10 +193,10 @@ def lotz_cross_sections(I_Z, g_ZK, E_ZK):
                 tables.append(np.zeros((2, 0)))
                 starts.append(0.0)
                 continue
-            E = chi * np.geomspace(1.0001, 1e3, 120)
+            E = chi * (1.0 + above)
             v = np.sqrt(2 * E / M_E)
-            tables.append(np.vstack([v, 4.5e-14 * np.log(E / chi) / (E * chi)]))
-            starts.append(v[0])
+            tables.append(np.vstack([v, 4.5e-14 * np.log1p(above) / (E * chi)]))
+            starts.append(np.sqrt(2 * chi / M_E))
         sigma_ZK.append(tables)
         v_ZK.append(np.array(starts))
     return sigma_ZK + [[]], v_ZK + [np.zeros(0)]
@@ -192,7 +218,11 @@ def rates(data, T, N_e, F_star):
     # Recombination: radiative from photoionization under the local Planck
     # spectrum, three-body from collisional ionization; both come per unit
     # electron density (cm3 s-1), so times N_e.
-    local = tr.photoionization.R_ZK(data["sigma_vs_nu_ZK"], local_photoionizing_spectrum(T), 0.0)
+    # Below about 0.2 K Planck's law is 0 in doubles at every wavelength of
+    # the local spectrum, and nothing recombines radiatively.
+    planck = local_photoionizing_spectrum(T)
+    local = (tr.photoionization.R_ZK(data["sigma_vs_nu_ZK"], planck, 0.0) if planck.shape[1]
+             else [np.zeros_like(p) for p in photo])
     radiative = tr.radiative_recombination.R_ZK(local, T, I_Z, g_ZK, E_ZK)
     three_body = tr.three_body_recombination.R_ZK(collisional, T, I_Z, g_ZK, E_ZK)
 
@@ -234,15 +264,19 @@ def parse(argv=None):
     if not args.no_figure:
         problem = unwritable(args.output)
         if problem:  # one line, without the usage: the option itself is fine
-            parser.exit(2, f"{parser.prog}: error: --output {args.output}: {problem}\n")
+            parser.exit(2, f"{parser.prog}: error: --output {args.output or repr('')}: {problem}\n")
     return args
 
 
 def unwritable(path):
     """Why a figure cannot be written to path, or None: checked before the
     run, so that a bad path costs no time; missing folders are made later."""
+    if not path:
+        return "is empty, expected a file name"
     if os.path.isdir(path):
         return "is a folder, expected a file name"
+    if not os.path.basename(path):
+        return "ends in a folder separator, expected a file name"
     folder = os.path.dirname(os.path.abspath(path))
     while not os.path.exists(folder):
         folder = os.path.dirname(folder)
@@ -260,6 +294,14 @@ def main(argv=None):
     F_star = getattr(ovinta.spectrum, args.spectrum).F_lambda_vs_lambda()
     F_star[1] /= args.distance**2  # the spectra are at 1 au
     R = rates(data, T, N_e, F_star)
+    for stage, out, back in zip(STAGES[args.element], R[2], R[3]):
+        if np.any(out > 0) and not np.any(back > 0):
+            # Ionized and never recombined into, the stage would end empty:
+            # one line and exit status 2, as for the other bad options.
+            print(f"nlte_populations.py: error: --temperature {T:g}: too cold: Planck's law at this "
+                  f"temperature is 0 in doubles over every photoionization cross section of {ion_name(stage)}, "
+                  "and nothing recombines into it", file=sys.stderr)
+            raise SystemExit(2)
 
     # Neutral gas in its ground term, stepped on a logarithmic time grid; the
     # step is implicit (backward Euler), so any step is stable, and one step of

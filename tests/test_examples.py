@@ -15,7 +15,7 @@ import ovinta
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLE = os.path.join(ROOT, "examples", "nlte_populations.py")
 COMMITTED_FIGURE = os.path.join(ROOT, "examples", "nlte_populations.png")
-STAGES = {"hydrogen": ("h_i", "h_ii"), "oxygen": ("o_i", "o_ii")}
+STAGES = {"hydrogen": ("h_i", "h_ii"), "carbon": ("c_i", "c_ii", "c_iii"), "oxygen": ("o_i", "o_ii")}
 # The scripts run in a temporary working directory, with the ovinta under test.
 ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(
     [os.path.dirname(os.path.abspath(ovinta.__file__))] + os.environ.get("PYTHONPATH", "").split(os.pathsep)))
@@ -37,9 +37,9 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def run_example(element, cwd, figure=False):
+def run_example(element, cwd, figure=False, args=()):
     need(*STAGES[element])
-    done = run(["--element", element] + ([] if figure else ["--no-figure"]), cwd)
+    done = run(["--element", element, *args] + ([] if figure else ["--no-figure"]), cwd)
     assert done.returncode == 0, done.stderr
     far = re.search(r"from the steady state \(one step of 1e\+300 s\) by at most (\S+) in a stage fraction, "
                     r"(\S+) in a term population", done.stdout)
@@ -48,7 +48,7 @@ def run_example(element, cwd, figure=False):
     rows = re.findall(r"^\s*(\w+_i+)\s+(\S+)\s+(\S+)$", steady, re.M)
     assert [r[0] for r in rows] == list(STAGES[element])
     nlte = [float(r[1]) for r in rows]
-    assert all(x >= 0 for x in nlte) and abs(sum(nlte) - 1.0) < 2e-4  # printed to 5 digits
+    assert all(x >= 0 for x in nlte) and abs(sum(nlte) - 1.0) < 2e-4  # printed to 5 digits (NaN fails)
     return done.stdout, nlte, [float(r[2]) for r in rows], float(far.group(1))
 
 
@@ -78,6 +78,19 @@ def test_nlte_populations_of_oxygen_by_default_leave_the_committed_figure_alone(
     else:
         assert "figure: nlte_populations_oxygen.png" in out
         assert (tmp_path / "nlte_populations_oxygen.png").stat().st_size > 0
+
+
+@pytest.mark.parametrize("element", ["carbon", "oxygen"])
+def test_cold_gas_gives_finite_fractions(tmp_path, element):
+    # At 300 K the Boltzmann factor of de-excitation, exp(Delta E / k T),
+    # passes the largest double for pairs more than 18.3 eV apart (C II's
+    # terms reach 24.4 eV, O I's 13.4 eV), while the excitation rate it
+    # multiplies is tiny: the product is finite, and so must the steady state
+    # be.
+    out, nlte, lte, _ = run_example(element, tmp_path, args=["--temperature", "300"])
+    assert "T = 300 K" in out
+    assert "nan" not in out and "inf" not in out
+    assert nlte[0] > 0.01 and lte[0] > 0.999
 
 
 # A stand-in for matplotlib that draws nothing and writes a few bytes, so that
@@ -146,6 +159,8 @@ def test_output_into_a_folder_that_does_not_exist_creates_it(tmp_path, fake_matp
     ("a_file/figure.png", "a_file is a file, not a folder"),
     ("a_file/deeper/figure.png", "a_file is a file, not a folder"),
     ("a_folder", "is a folder, expected a file name"),
+    ("", "is empty, expected a file name"),  # matplotlib would write a hidden .png here
+    ("new/", "ends in a folder separator, expected a file name"),
 ])
 def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path, output, message):
     need()
@@ -167,12 +182,20 @@ def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path
     (["oxygen"], "unrecognized arguments: oxygen"),
     (["--distance", "0"], "--distance must be a positive number, not 0"),
     (["--temperature", "nan"], "--temperature must be a positive number, not nan"),
+    # Planck's law is 0 in doubles at every wavelength of the local spectrum.
+    (["--temperature", "1e-4"], "--temperature 0.0001: too cold: Planck's law at this temperature is 0 in doubles "
+                                "over every photoionization cross section of O I, and nothing recombines into it"),
+    # At 1 K a few terms of C II still recombine from C III, no term of C I
+    # from C II.
+    (["--element", "carbon", "--temperature", "1"], "--temperature 1: too cold: Planck's law at this temperature "
+                                                    "is 0 in doubles over every photoionization cross section of "
+                                                    "C I, and nothing recombines into it"),
 ])
 def test_bad_options_stop_with_a_message_and_run_nothing(tmp_path, args, message):
     need()
     done = run(args, tmp_path, timeout=60)
     assert done.returncode == 2
-    assert message in done.stderr
+    assert message in done.stderr and "Traceback" not in done.stderr
     assert done.stdout == "" and not list(tmp_path.iterdir())
 
 
@@ -219,6 +242,46 @@ def test_every_term_of_every_element_gets_a_name(example_module):
             for i in range(len(ion.g_K())):
                 name = example_module.term_name(stage, ion.STRUCTURE(i).name)
                 assert name.startswith(example_module.ion_name(stage) + " ") and "_" not in name
+
+
+@pytest.mark.parametrize("T", [3000.0, 8000.0, 10000.0, 20000.0])
+@pytest.mark.parametrize("stage, next_stage", [("o_i", "o_ii"), ("c_i", "c_ii")])
+def test_lotz_estimate_gives_the_closed_form_of_its_maxwellian_rate(example_module, stage, next_stage, T):
+    # sigma(E) = a ln(E / chi) / (E chi) for E > chi, under the Maxwellian
+    # density of energies 2 sqrt(E / pi) (k T)^-3/2 exp(-E / k T) with
+    # v = sqrt(2 E / m), gives <sigma v> = a sqrt(8 / (pi m k T)) E1(chi / k T)
+    # / chi (integrate ln(E / chi) exp(-E / k T) by parts). Near the threshold
+    # the cross section grows like E - chi, and a table too coarse there falls
+    # far below this: 0.30 of it for O I at 3000 K with 120 columns log-spaced
+    # in E from 1.0001 chi.
+    need(stage, next_stage)
+    special = pytest.importorskip("scipy.special")
+    integrate = pytest.importorskip("scipy.integrate")
+    constants = pytest.importorskip("scipy.constants")
+    np = pytest.importorskip("numpy")
+    ions = [getattr(ovinta.element, stage), getattr(ovinta.element, next_stage)]
+    I_Z = np.array([ion.I() for ion in ions])
+    g_ZK, E_ZK = [ion.g_K() for ion in ions], [ion.E_K() for ion in ions]
+    chi = ions[0].I()  # ground term to ground term
+    kT = constants.k * T / constants.e  # eV
+    m = constants.m_e * 1e6 / constants.e  # eV s2 km-2
+    a, N_e = 4.5e-14, 1e8  # cm2 eV2, cm-3
+    closed = N_e * 1e5 * a / chi * np.sqrt(8 / (np.pi * m * kT)) * special.exp1(chi / kT)  # s-1
+
+    def integrand(x):  # x = (E - chi) / k T; sigma v times the Maxwellian, per unit x
+        E = chi + x * kT
+        return (a * np.log1p(x * kT / chi) / (E * chi) * np.sqrt(2 * E / m)
+                * 2 * np.sqrt(E / np.pi) * kT**-1.5 * np.exp(-chi / kT - x) * kT)
+
+    by_quadrature = N_e * 1e5 * integrate.quad(integrand, 0.0, np.inf, epsabs=0.0, epsrel=1e-12)[0]
+    assert closed == pytest.approx(by_quadrature, rel=1e-9)
+
+    # The example's own tables and call: its cross sections and its Maxwellian.
+    sigma_ZK, v_ZK = example_module.lotz_cross_sections(I_Z, g_ZK, E_ZK)
+    assert v_ZK[0][0] == pytest.approx(np.sqrt(2 * chi / m), rel=1e-8)
+    rate = ovinta.transition.collisional_ionization.R_ZK(sigma_ZK, example_module.electron_speed_distribution(T),
+                                                         v_ZK, N_e)[0][0]
+    assert rate == pytest.approx(closed, rel=1e-3)
 
 
 def readme_block(after, language):
