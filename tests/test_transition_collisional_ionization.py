@@ -301,6 +301,69 @@ def test_descending_tables_are_read_as_ascending_ones():
     assert ci.R_ik(sigma[:, ::-1], f[:, ::-1], 30.0, 1e8) == expected
 
 
+# ---------------------------------------------------------------- abscissae a few ulps apart
+
+def up(x, k=1):
+    """The double k ulps above x (below for negative k)."""
+    for _ in range(abs(k)):
+        x = np.nextafter(x, np.inf if k > 0 else -np.inf)
+    return float(x)
+
+
+def exact_in_mpmath(sigma, f, v_ij):
+    """1e5 times the integral of sigma v f from max(v_ij, first speeds) to the
+    common end, for the log-log interpolants of the two ascending tables
+    (positive speeds, none repeated), every double taken as it is and every
+    operation at 60 digits: on a piece [a, b] between breakpoints sigma f v^2
+    is c a^2 (v / a)^q, which integrates against dv / v to
+    c a^2 (e^(q L) - 1) / q, L = ln(b / a); a zero value at either end of a
+    table's interval makes its pieces 0."""
+    mp = pytest.importorskip("mpmath")
+    with mp.workdps(60):
+        tables = [([mp.mpf(float(u)) for u in t[0]], [mp.mpf(float(u)) for u in t[1]]) for t in (sigma, f)]
+        lo = max([mp.mpf(float(v_ij))] + [x[0] for x, _ in tables])
+        hi = min(x[-1] for x, _ in tables)
+        nodes = sorted({lo, hi} | {u for x, _ in tables for u in x if lo < u < hi})
+        total = mp.mpf(0)
+        for a, b in zip(nodes[:-1], nodes[1:]):
+            mid, q, c = (a + b) / 2, mp.mpf(2), a * a
+            for x, y in tables:
+                k = max(j for j in range(len(x) - 1) if x[j] <= mid)
+                if y[k] == 0 or y[k + 1] == 0:
+                    break
+                p = mp.log(y[k + 1] / y[k]) / mp.log(x[k + 1] / x[k])
+                c, q = c * y[k] * (a / x[k]) ** p, q + p
+            else:
+                L = mp.log(b / a)
+                total += c * (mp.expm1(q * L) / q if q else L)
+        return float(1e5 * total)
+
+
+@pytest.mark.parametrize("sigma, f, v_ij", [
+    # Cross sections 3 ulps apart, rising 1e-16 to 2e-16, with a column of f
+    # between them: the slope between the logarithms, which round equal, was
+    # undefined and the rate NaN; the rest is 1e5 2e-21 (4e10 - 1e10) / 2 = 3e-6.
+    (table([1e5, up(1e5, 3), 2e5], [1e-16, 2e-16, 2e-16]), table([1e4, up(1e5, 1), 3e5], 1e-5), 0.0),
+    # v_ij between cross sections 4 ulps apart.
+    (table([3e4, 1e5, up(1e5, 4), 2e5], [5e-17, 1e-16, 4e-16, 4e-16]), table([1e4, 1e6], [1e-5, 2e-5]), up(1e5, 1)),
+    # v_ij a quarter of the way into the last interval, 8 ulps wide, where the
+    # cross section rises tenfold: the range is that quarter alone.
+    (table([1e5, up(1e5, 8)], [1e-16, 1e-15]), table([1e4, 1e6], 1e-5), up(1e5, 2)),
+    # An interval of relative width 1e-15: its length from the logarithms was
+    # half as long again.
+    (table([1e5, 1e5 * (1.0 + 1e-15)], [1e-16, 3e-16]), table([1e4, 1e6], [1e-5, 2e-5]), 0.0),
+    # Cross sections one ulp apart: the logarithms rounded equal, the rate 0.
+    (table([1e5, up(1e5)], [1e-16, 2e-16]), table([1e4, 1e6], [1e-5, 2e-5]), 0.0),
+    # v_ij one ulp below the common end: the rate was 0.
+    (table([1e4, 1e5], [1e-16, 3e-16]), table([1e4, 1e5], [1e-5, 2e-5]), up(1e5, -1)),
+], ids=["3 ulps, a column between", "v_ij between 4 ulps", "v_ij in the last 8 ulps", "width 1e-15",
+        "1 ulp", "v_ij 1 ulp below the end"])
+def test_speeds_a_few_ulps_apart_give_the_exact_integral(sigma, f, v_ij):
+    expected = exact_in_mpmath(sigma, f, v_ij)
+    assert expected > 0.0
+    assert ci.R_ik(sigma, f, v_ij, 1.0) == pytest.approx(expected, rel=1e-9, abs=0.0)
+
+
 # ---------------------------------------------------------------- shapes
 
 def test_term_element_and_point_forms():

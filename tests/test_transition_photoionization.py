@@ -342,6 +342,99 @@ def test_shipped_tables_under_shipped_spectra_against_quadrature(ion, term, star
     assert pi.R_ik(sigma, spectrum, 0.0) == pytest.approx(total, rel=1e-9, abs=0.0)
 
 
+# ---------------------------------------------------------------- abscissae a few ulps apart, zeros at the origin
+
+def up(x, k=1):
+    """The double k ulps above x (below for negative k)."""
+    for _ in range(abs(k)):
+        x = np.nextafter(x, np.inf if k > 0 else -np.inf)
+    return float(x)
+
+
+def exact_in_mpmath(sigma_vs_nu, F_lambda_vs_lambda):
+    """The rate for the log-log interpolants of the two ascending tables as
+    written, every double taken as it is and every operation at 60 digits:
+    the cross section a power law of the frequency between its columns, the
+    spectrum a power law of the wavelength between its columns, which stand
+    at the frequencies c / lambda (infinity at wavelength 0). On a piece
+    [a, b] between breakpoints h = C c sigma F_lambda / nu^2 is h_a (nu / a)^q,
+    which integrates against dnu / nu to h_a (e^(q L) - 1) / q, L = ln(b / a);
+    a zero value at either end of a table's interval, also at frequency 0 or
+    wavelength 0, makes its pieces 0."""
+    mp = pytest.importorskip("mpmath")
+    with mp.workdps(60):
+        cc = mp.mpf(c)
+        x, s = ([mp.mpf(float(u)) for u in row] for row in sigma_vs_nu)
+        lam, F = ([mp.mpf(float(u)) for u in row] for row in F_lambda_vs_lambda)
+        nu = [cc / u if u else mp.inf for u in lam]
+        lo, hi = max(x[0], nu[-1]), min(x[-1], nu[0])
+        nodes = sorted({lo, hi} | {u for u in x + nu if lo < u < hi})
+        total = mp.mpf(0)
+        for a, b in zip(nodes[:-1], nodes[1:]):
+            mid = (a + b) / 2
+            k = max(j for j in range(len(x) - 1) if x[j] <= mid)
+            m = max(j for j in range(len(lam) - 1) if lam[j] <= cc / mid)
+            if 0 in (s[k], s[k + 1], F[m], F[m + 1]):
+                continue
+            p_s = mp.log(s[k + 1] / s[k]) / mp.log(x[k + 1] / x[k])
+            p_F = mp.log(F[m + 1] / F[m]) / mp.log(lam[m + 1] / lam[m])
+            h_a = C * cc * s[k] * (a / x[k]) ** p_s * F[m] * (cc / a / lam[m]) ** p_F / a**2
+            q, L = p_s - p_F - 2, mp.log(b / a)
+            total += h_a * (mp.expm1(q * L) / q if q else L)
+        return float(total)
+
+
+NU_200 = c / 200.0  # the column of the spectrum at 200 nm, in frequency
+
+
+@pytest.mark.parametrize("sigma, spectrum", [
+    # Cross sections 6 ulps apart, rising fourfold, with the spectrum's column
+    # at 200 nm between them: the slope between logarithms that round equal
+    # was undefined and the rate NaN.
+    (np.array([[1e15, up(NU_200, -3), up(NU_200, 3), 3e15], [1e-18, 1e-18, 4e-18, 2e-18]]),
+     np.array([[100.0, 200.0, 400.0], [1e-3, 2e-3, 1e-3]])),
+    # The spectrum's columns 6 ulps apart in wavelength, its irradiance
+    # rising fourfold, with a cross section between them in frequency.
+    (np.array([[1e15, up(c / up(200.0, 3), 0), 3e15], [1e-18, 2e-18, 1e-18]]),
+     np.array([[100.0, 200.0, up(200.0, 6), 400.0], [1e-3, 1e-3, 4e-3, 1e-3]])),
+    # A cross-section table of relative width 1e-15: its length from the
+    # logarithms was 0 here.
+    (np.array([[2e16, 2e16 * (1.0 + 1e-15)], [1e-18, 3e-18]]), np.array([[1.0, 3000.0], [1.0, 1.0]])),
+    # One ulp wide.
+    (np.array([[2e16, up(2e16)], [1e-18, 3e-18]]), np.array([[1.0, 3000.0], [1.0, 1.0]])),
+], ids=["cross sections 6 ulps apart", "wavelengths 6 ulps apart", "width 1e-15", "1 ulp"])
+def test_abscissae_a_few_ulps_apart_give_the_exact_integral(sigma, spectrum):
+    expected = exact_in_mpmath(sigma, spectrum)
+    assert expected > 0.0
+    assert pi.R_ik(sigma, spectrum, 0.0) == pytest.approx(expected, rel=1e-9, abs=0.0)
+
+
+def only_below_10_nm(p_s=np.log(2.0) / np.log(100.0), p_F=np.log(3.0) / np.log(100.0)):
+    """sigma = 1e-18 (nu / 1e16)^p_s and F_lambda = (lambda / 10 nm)^p_F from
+    1e16 Hz to c / 10 nm: the integrand C c sigma F_lambda nu^-3 is
+    K nu^(q - 1), q = p_s - p_F - 2, K = C c 1e-18 1e16^-p_s (c / 10)^p_F."""
+    q = p_s - p_F - 2.0
+    K = C * c * 1e-18 * 1e16**-p_s * (c / 10.0) ** p_F
+    return K * ((c / 10.0) ** q - 1e16**q) / q
+
+
+@pytest.mark.parametrize("sigma, spectrum, expected", [
+    # A cross section 0 at frequency 0: nothing below 1e16 Hz. Above it
+    # sigma = 1e-18 against F_nu = c / nu^2, C 1e-18 c (1e-32 - 1e-34) / 2.
+    (np.array([[0.0, 1e16, 1e17], [0.0, 1e-18, 1e-18]]), np.array([[1.0, 3000.0], [1.0, 1.0]]),
+     C * 1e-18 * c * (1e16**-2 - 1e17**-2) / 2.0),
+    # An irradiance 0 at wavelength 0: nothing above c / 10 nm, which is below
+    # the cross sections.
+    (np.array([[3e16, 1e18], [1e-18, 1e-18]]), np.array([[0.0, 10.0, 1000.0], [0.0, 1.0, 1.0]]), 0.0),
+    # ... and with cross sections from 1e16 Hz, only what lies below c / 10 nm.
+    (np.array([[1e16, 1e18], [1e-18, 2e-18]]), np.array([[0.0, 10.0, 1000.0], [0.0, 1.0, 3.0]]),
+     only_below_10_nm()),
+], ids=["sigma 0 at frequency 0", "F 0 at wavelength 0, nothing else", "F 0 at wavelength 0"])
+def test_a_zero_at_frequency_0_or_wavelength_0_empties_its_interval(sigma, spectrum, expected):
+    assert exact_in_mpmath(sigma, spectrum) == pytest.approx(expected, rel=1e-12, abs=0.0)
+    assert pi.R_ik(sigma, spectrum, 0.0) == pytest.approx(expected, rel=1e-9, abs=0.0)
+
+
 # ---------------------------------------------------------------- edge cases
 
 @pytest.mark.parametrize(

@@ -9,10 +9,11 @@
 // between neighbouring columns of its table, brought into ascending order as
 // it is written (detail::Samples). Between neighbouring breakpoints of the two
 // tables, and v_ij, the integrand is therefore a power law of v, and the
-// integral is exact: one merged walk over both tables, interval by interval. With h(v) = sigma(v)
-// v^2 f(v), the integrand times v, each interval [a, b] contributes the
-// integral of the power law h(v) / v, ln(b / a) times the logarithmic mean of
-// h(a) and h(b) (power_law_piece, shared with photoionization).
+// integral is exact: one merged walk over both tables, interval by interval.
+// With h(v) = sigma(v) v^2 f(v), the integrand times v, each interval [a, b]
+// contributes the integral of the power law h(v) / v, ln(b / a) times the
+// logarithmic mean of h(a) and h(b) (power_law_piece, shared with
+// photoionization).
 //
 // What the log-log reading gives at the edges:
 // - outside its table a quantity is 0: the integral runs from the largest of
@@ -32,6 +33,11 @@
 //   (with the value 0 at speed 0 the interval contributes 0, as above). An
 //   integral from speed 0 (both tables start there, v_ij <= 0) has the
 //   integrand sigma f v, proportional to v, up to the first breakpoint;
+// - speeds a few ulps apart, in a table or between a table and v_ij, bound a
+//   power law like any other: on a thin interval [a, b] (b - a below 2^-16
+//   of a) the length ln(b / a) and the place of a speed inside a table's
+//   interval come from log1p((b - a) / a), not from the logarithms of the
+//   speeds, which may round together (detail::thin);
 // - an interval that ends at an infinite speed holds the value of its lower
 //   column, and an integral up to an infinite speed is infinite;
 // - a negative or NaN speed in either table, or a NaN v_ij, makes the rate
@@ -110,6 +116,12 @@ struct PowerLaws {
   // ln of the value at ln v = l inside the interval [k, k+1].
   double line(Index k, double l) const { return y0[at(k)] + slope[at(k)] * (l - l0[at(k)]); }
 
+  // The interval [k, k+1] under a thin piece [a, b], of logarithms la, lb.
+  ThinSide thin_side(Index k, double la, double lb) const {
+    const std::size_t j = at(k);
+    return {x[j], x[j + 1], ly[j], ly[j + 1], line(k, la), line(k, lb)};
+  }
+
   // The interval that holds v (lowest speed <= v < highest): the last column
   // at or below v, which is the last of its speed where a speed repeats.
   Index interval(double v) const {
@@ -145,12 +157,12 @@ inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double 
   if (!(lo < hi)) return 0.0;
 
   Index i = sigma.interval(lo), k = f.interval(lo);
-  double la = std::log(lo);
+  double a = lo, la = std::log(lo);
   double ls_a = lo == sigma.x[at(i)] ? sigma.ly[at(i)] : sigma.line(i, la);
   double lf_a = lo == f.x[at(k)] ? f.ly[at(k)] : f.line(k, la);
   double Lh_a = ls_a + lf_a + 2.0 * la;
   double h_a = std::exp(Lh_a);
-  double sum = 0.0;
+  double sum = 0.0, change = 0.0;  // change: what the thin pieces' accurate forms add
   for (;;) {
     const double xs = sigma.x[at(i + 1)], xf = f.x[at(k + 1)];
     const bool at_s = !(xf < xs);  // the next breakpoint is a column of the cross section
@@ -161,7 +173,16 @@ inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double 
     const double lf_b = at_f ? f.ly[at(k + 1)] : f.line(k, lb);
     const double Lh_b = ls_b + lf_b + 2.0 * lb;
     const double h_b = std::exp(Lh_b);
-    if (!(sigma.zero[at(i)] || f.zero[at(k)])) sum += piece(la, lb, Lh_a, Lh_b, h_a, h_b);
+    if (!(sigma.zero[at(i)] || f.zero[at(k)])) {
+      double p = piece(la, lb, Lh_a, Lh_b, h_a, h_b);
+      if (lb - la < thin_length) {
+        const double q = thin_piece(sigma.thin_side(i, la, lb), f.thin_side(k, la, lb), a, b,
+                                    2.0 * la, 2.0 * lb);
+        if (!std::isfinite(p)) p = q;  // a slope between equal logarithms
+        change += q - p;
+      }
+      sum += p;
+    }
     if (!(b < hi)) break;
     // Step over b in either table; past a repeated speed the next interval
     // starts from its last column.
@@ -176,6 +197,7 @@ inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double 
       if (k + 1 >= f.n) break;
       lf_next = f.ly[at(k)];
     }
+    a = b;
     la = lb;
     if (ls_next == ls_b && lf_next == lf_b) {
       Lh_a = Lh_b;
@@ -185,7 +207,7 @@ inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double 
       h_a = std::exp(Lh_a);
     }
   }
-  return sum;
+  return with_thin_pieces(sum, change);
 }
 
 inline double rate(const double &I, const double &N_e) { return I * (N_e * km); }

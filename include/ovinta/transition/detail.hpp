@@ -2,8 +2,9 @@
 // Building blocks shared by the transition rates: argument checks that name
 // list entries, tables brought into ascending order as they are written,
 // log-log interpolation of tables whose logarithms are taken once per call,
-// the integral of a power law between two breakpoints, and the loops of the
-// term, element and point forms.
+// the integral of a power law between two breakpoints, the length and the
+// power law of an interval too thin for the logarithms of its ends, and the
+// loops of the term, element and point forms.
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +203,73 @@ inline double power_law_piece(double t, double La, double Lb, double ha, double 
     return t * (ha * mean);
   }
   return t * ((hb - ha) / d);
+}
+
+// ---------------------------------------------------------------- thin intervals
+
+// The walks take the length ln(b / a) of an interval, and the place
+// ln(x / x0) / ln(x1 / x0) of an abscissa x inside an interval [x0, x1] of a
+// table, from differences of logarithms, each rounded to about half an ulp
+// of itself (up to 4e-15 for abscissae up to e^40). Where b - a is below
+// 2^-16 of a (a thin interval) those differences lose digits, or all of
+// them: columns a few ulps apart can have equal logarithms, and a table's
+// slope between them is then infinite or undefined. In exact arithmetic
+// ln(b / a) is log1p((b - a) / a), in which b - a is exact, and so a thin
+// piece of a walk is taken again from log1p, the values at its ends too
+// (thin_piece), and the difference is counted apart. The integral takes it
+// where it moves the sum by more than 2^-33 of it (a range of the integral
+// a few ulps wide, a start an ulp below the common end, a piece between
+// columns whose logarithms are equal), and keeps the sum as it is where the
+// thin pieces are a negligible part of it. The lengths of wider intervals
+// are within 5e-10 of ln(b / a) at 2^-16 and within 1e-11 at a relative
+// width of 1e-3.
+inline constexpr double thin_width = 0x1p-16;
+
+inline bool thin(double a, double b) { return b - a < thin_width * a; }
+
+// A walk tells a thin piece by its length from the logarithms, which is
+// within 1e-14 of ln(b / a), and so of b / a - 1, there.
+inline constexpr double thin_length = thin_width;
+
+// ln(b / a) for a thin interval [a, b].
+inline double log_ratio(double a, double b) { return std::log1p((b - a) / a); }
+
+// A table's interval [x0, x1] under a thin piece [a, b] of a walk: the
+// logarithms y0, y1 of its values at x0 and x1, and the logarithms line_a,
+// line_b of its values at a and b as the walk takes them, from ln a and
+// ln b.
+struct ThinSide {
+  double x0, x1, y0, y1, line_a, line_b;
+
+  // The logarithm of the value at x = a or b: the column's at a column, on
+  // a thin interval y0 + (y1 - y0) ln(x / x0) / ln(x1 / x0) with the place
+  // taken from x, elsewhere the walk's.
+  double at(double x, double line) const {
+    if (x == x0) return y0;
+    if (x == x1) return y1;
+    if (!thin(x0, x1)) return line;
+    return y0 + (y1 - y0) * (log_ratio(x0, x) / log_ratio(x0, x1));
+  }
+};
+
+// The integral over a thin piece [a, b] of h(x) / x, where ln h is the sum of
+// the logarithms of the values of the two tables u and w and of k_a at a and
+// k_b at b, from ln(b / a) = log1p((b - a) / a). Rarely taken, and kept out
+// of line so that the walks' loops do not carry it.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+inline double thin_piece(const ThinSide &u, const ThinSide &w, double a, double b, double k_a,
+                         double k_b) {
+  const double La = u.at(a, u.line_a) + w.at(a, w.line_a) + k_a;
+  const double Lb = u.at(b, u.line_b) + w.at(b, w.line_b) + k_b;
+  return power_law_piece(log_ratio(a, b), La, Lb, std::exp(La), std::exp(Lb));
+}
+
+// The integral from the sum of the pieces of a walk and the change that its
+// thin pieces bring when taken from log1p.
+inline double with_thin_pieces(double sum, double change) {
+  return std::fabs(change) > 0x1p-33 * std::fabs(sum) ? sum + change : sum;
 }
 
 // ---------------------------------------------------------------- shapes

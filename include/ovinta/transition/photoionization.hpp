@@ -28,14 +28,23 @@
 //
 // What the log-log reading gives at the edges:
 // - a zero cross section or irradiance at one end of an interval of its table
-//   makes the interpolant 0 inside that interval, which then contributes 0;
+//   makes the interpolant 0 inside that interval, which then contributes 0,
+//   also where that end is at frequency 0 or at wavelength 0;
 // - where a table repeats an abscissa, the interval below it ends at the
 //   value of the first of the repeated columns and the interval above it
 //   starts at the value of the last;
 // - a cross-section table that starts at frequency 0, or a spectrum that
-//   starts at wavelength 0, is constant from there to its next column (at the
-//   value of that column): the limit of the power law as the logarithm of its
-//   lower end goes to minus infinity;
+//   starts at wavelength 0, with a positive value there is constant from
+//   there to its next column (at the value of that column): the limit of the
+//   power law as the logarithm of its lower end goes to minus infinity;
+// - abscissae a few ulps apart, within a table or between the two, bound a
+//   power law like any other: on a thin interval [a, b] (b - a below 2^-16
+//   of a) the length ln(b / a) and the place of a frequency inside a table's
+//   interval come from log1p((b - a) / a), not from the logarithms of the
+//   frequencies, which may round together (detail::thin). The spectrum's
+//   columns stand at the frequencies c / lambda rounded to doubles, half an
+//   ulp from c / lambda at most, which shows only in a range of the
+//   integral a few ulps wide that ends at a column of the spectrum;
 // - a negative or NaN abscissa in either table makes the rate NaN (for a
 //   cross-section table of two or more columns), and so do negative or NaN
 //   values inside the common range.
@@ -97,16 +106,14 @@ struct Spectrum {
       l_F[at(k)] = std::log(s.y(m));
     }
     // An upper end at wavelength 0 (frequency infinity): the value of the
-    // lower end throughout.
+    // lower end throughout, and 0 where either end is 0.
     for (Index k = 0; k + 1 < M; ++k) {
       const double l_F0 = l_F[at(k)], l_F1 = l_F[at(k + 1)];
-      if (l_nu[at(k + 1)] == infinity) {
+      zero[at(k)] = l_F0 == -infinity || l_F1 == -infinity;
+      if (l_nu[at(k + 1)] == infinity)
         slope[at(k)] = 0.0;
-        zero[at(k)] = l_F0 == -infinity;
-      } else {
+      else
         slope[at(k)] = (l_F1 - l_F0) / (l_nu[at(k + 1)] - l_nu[at(k)]);
-        zero[at(k)] = l_F0 == -infinity || l_F1 == -infinity;
-      }
     }
     nu_min = c / s.x(0);
     nu_max = nu_min;
@@ -152,13 +159,8 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
     ly0 = ly_low;
     lx1 = std::log(s.x(i + 1));
     ly1 = std::log(s.y(i + 1));
-    if (lx0 == -infinity) {
-      s_slope = 0.0;
-      s_zero = ly1 == -infinity;
-    } else {
-      s_slope = (ly1 - ly0) / (lx1 - lx0);
-      s_zero = ly0 == -infinity || ly1 == -infinity;
-    }
+    s_slope = lx0 == -infinity ? 0.0 : (ly1 - ly0) / (lx1 - lx0);
+    s_zero = ly0 == -infinity || ly1 == -infinity;  // also a zero at frequency 0
   };
   enter_sigma(lx1, ly1);
   // ln sigma at ln nu = l inside the interval (anchored at its upper end, so
@@ -168,12 +170,13 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
   // (anchored at its lower frequency).
   const auto F_at = [&](double l) { return F.l_F[at(k)] + F.slope[at(k)] * (l - F.l_nu[at(k)]); };
 
+  double a = lo;
   double la = lo == s.x(i) ? lx0 : (lo == F.nu[at(k)] ? F.l_nu[at(k)] : std::log(lo));
   const double ls_a0 = lo == s.x(i) ? ly0 : sigma_at(la);
   const double lF_a0 = lo == F.nu[at(k)] ? F.l_F[at(k)] : F_at(la);
   double Lh_a = F.l_K + ls_a0 + lF_a0 - 2.0 * la;
   double h_a = std::exp(Lh_a);
-  double sum = 0.0;
+  double sum = 0.0, change = 0.0;  // change: what the thin pieces' accurate forms add
   for (;;) {
     const double xs = s.x(i + 1), xf = F.nu[at(k + 1)];
     const bool at_s = !(xf < xs);  // the next breakpoint is a column of the cross section
@@ -184,7 +187,18 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
     const double lF_b = at_F ? F.l_F[at(k + 1)] : F_at(lb);
     const double Lh_b = F.l_K + ls_b + lF_b - 2.0 * lb;
     const double h_b = std::exp(Lh_b);
-    if (!(s_zero || F.zero[at(k)])) sum += power_law_piece(lb - la, Lh_a, Lh_b, h_a, h_b);
+    if (!(s_zero || F.zero[at(k)])) {
+      double p = power_law_piece(lb - la, Lh_a, Lh_b, h_a, h_b);
+      if (lb - la < thin_length) {
+        const ThinSide sigma_side{s.x(i), s.x(i + 1), ly0, ly1, sigma_at(la), sigma_at(lb)};
+        const ThinSide F_side{F.nu[at(k)], F.nu[at(k + 1)], F.l_F[at(k)], F.l_F[at(k + 1)],
+                              F_at(la), F_at(lb)};
+        const double q = thin_piece(sigma_side, F_side, a, b, F.l_K - 2.0 * la, F.l_K - 2.0 * lb);
+        if (!std::isfinite(p)) p = q;  // a slope between equal logarithms
+        change += q - p;
+      }
+      sum += p;
+    }
     if (!(b < hi)) break;
     // Step over b in either table; past a repeated abscissa the next
     // interval starts from its last column.
@@ -205,6 +219,7 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
       if (k + 1 >= M) break;
       lF_a = F.l_F[at(k)];
     }
+    a = b;
     la = lb;
     if (ls_a == ls_b && lF_a == lF_b) {
       Lh_a = Lh_b;
@@ -214,7 +229,7 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
       h_a = std::exp(Lh_a);
     }
   }
-  return sum;
+  return with_thin_pieces(sum, change);
 }
 
 inline double attenuate(const double &I, const double &tau) { return std::exp(-tau) * I; }
