@@ -29,21 +29,38 @@ using ovinta::constants::k;
 // overflows only where the rate itself passes the largest double. Where the
 // excitation rate has underflowed to 0 (E_ij / (T k) beyond about 745) there
 // is nothing to recover it from, and the de-excitation rate is 0 as well.
-inline double R_x_z_ji(const double &T, const double &R_ij, const double &g_i, const double &g_j,
-                       const double &E_ij) {
+
+// The rate where the plain product `out` is not finite: 0 where there is no
+// excitation, also where the Boltzmann factor overflows (0 times infinity
+// would be NaN); where only the product overflowed, with finite, positive
+// factors and a finite exponent, the rate from the logarithms; else `out`.
+// Rarely taken, and kept out of line so that the loops over the pairs do not
+// carry it.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+inline double not_finite(const double &T, const double &R_ij, const double &g_i, const double &g_j,
+                         const double &E_ij, double out) {
   const double x = E_ij / (T * k);
-  const double boltzmann = std::exp(x);
-  // No excitation, no de-excitation: also where the Boltzmann factor
-  // overflows (0 times infinity would be NaN).
-  if (R_ij == 0.0 && std::isinf(boltzmann)) return (R_ij * g_i) / g_j;
-  const double out = ((boltzmann * R_ij) * g_i) / g_j;
-  if (!std::isinf(out)) return out;
-  // An infinite rate that only the intermediate overflow made: finite,
-  // positive factors and a finite exponent.
-  const bool representable = std::isfinite(x) && R_ij > 0.0 && g_i > 0.0 && g_j > 0.0 &&
-                             std::isfinite(R_ij) && std::isfinite(g_i) && std::isfinite(g_j);
+  if (R_ij == 0.0 && std::isinf(std::exp(x))) return (R_ij * g_i) / g_j;
+  const bool representable = std::isinf(out) && std::isfinite(x) && R_ij > 0.0 && g_i > 0.0 &&
+                             g_j > 0.0 && std::isfinite(R_ij) && std::isfinite(g_i) &&
+                             std::isfinite(g_j);
   if (!representable) return out;
   return std::exp(((x + std::log(R_ij)) + std::log(g_i)) - std::log(g_j));
+}
+
+// The plain formula, ((exp(E_ij / (T k)) R_ij) g_i) / g_j.
+inline double plain(const double &T, const double &R_ij, const double &g_i, const double &g_j,
+                    const double &E_ij) {
+  return ((std::exp(E_ij / (T * k)) * R_ij) * g_i) / g_j;
+}
+
+inline double R_x_z_ji(const double &T, const double &R_ij, const double &g_i, const double &g_j,
+                       const double &E_ij) {
+  const double out = plain(T, R_ij, g_i, g_j, E_ij);
+  if (std::isfinite(out)) return out;
+  return not_finite(T, R_ij, g_i, g_j, E_ij, out);
 }
 
 inline Eigen::MatrixXd R_KK(const char *function, const Name &R, const Name &E, const double &T,
@@ -52,9 +69,20 @@ inline Eigen::MatrixXd R_KK(const char *function, const Name &R, const Name &E, 
   const Index K = g_K.size();
   pair_matrix(function, R, R_KK, K);
   at_least(function, E, E_K.size(), K);
-  return downward(K, [&](Index i, Index j) {
-    return R_x_z_ji(T, R_KK(i, j), g_K(i), g_K(j), E_K(j) - E_K(i));
+  // The plain formula for every pair, then, where it is not finite (rare:
+  // cold gas), R_x_z_ji's other forms; the loop over the pairs carries only
+  // the plain formula.
+  Eigen::MatrixXd D = downward(K, [&](Index i, Index j) {
+    return plain(T, R_KK(i, j), g_K(i), g_K(j), E_K(j) - E_K(i));
   });
+  // Every entry finite: x - x is 0 for a finite x and NaN otherwise, and a
+  // sum over a NaN is NaN (a vectorised pass, unlike allFinite's).
+  if (!((D - D).sum() == 0.0))
+    for (Index i = 0; i + 1 < K; ++i)
+      for (Index j = i + 1; j < K; ++j)
+        if (!std::isfinite(D(j, i)))
+          D(j, i) = not_finite(T, R_KK(i, j), g_K(i), g_K(j), E_K(j) - E_K(i), D(j, i));
+  return D;
 }
 
 inline void check_element(const char *function, const Name &R, Index Z,
