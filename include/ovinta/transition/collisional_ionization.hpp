@@ -157,7 +157,7 @@ inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double 
   if (!(lo < hi)) return 0.0;
 
   Index i = sigma.interval(lo), k = f.interval(lo);
-  double a = lo, la = std::log(lo);
+  double la = std::log(lo);
   double ls_a = lo == sigma.x[at(i)] ? sigma.ly[at(i)] : sigma.line(i, la);
   double lf_a = lo == f.x[at(k)] ? f.ly[at(k)] : f.line(k, la);
   double Lh_a = ls_a + lf_a + 2.0 * la;
@@ -176,6 +176,8 @@ inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double 
     if (!(sigma.zero[at(i)] || f.zero[at(k)])) {
       double p = piece(la, lb, Lh_a, Lh_b, h_a, h_b);
       if (lb - la < thin_length) {
+        // The piece starts at lo or at the lower end of an interval it lies in.
+        const double a = std::max(lo, std::max(sigma.x[at(i)], f.x[at(k)]));
         const double q = thin_piece(sigma.thin_side(i, la, lb), f.thin_side(k, la, lb), a, b,
                                     2.0 * la, 2.0 * lb);
         if (!std::isfinite(p)) p = q;  // a slope between equal logarithms
@@ -197,7 +199,6 @@ inline double integral(const PowerLaws &sigma, const PowerLaws &f, const double 
       if (k + 1 >= f.n) break;
       lf_next = f.ly[at(k)];
     }
-    a = b;
     la = lb;
     if (ls_next == ls_b && lf_next == lf_b) {
       Lh_a = Lh_b;

@@ -170,7 +170,6 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
   // (anchored at its lower frequency).
   const auto F_at = [&](double l) { return F.l_F[at(k)] + F.slope[at(k)] * (l - F.l_nu[at(k)]); };
 
-  double a = lo;
   double la = lo == s.x(i) ? lx0 : (lo == F.nu[at(k)] ? F.l_nu[at(k)] : std::log(lo));
   const double ls_a0 = lo == s.x(i) ? ly0 : sigma_at(la);
   const double lF_a0 = lo == F.nu[at(k)] ? F.l_F[at(k)] : F_at(la);
@@ -193,6 +192,8 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
         const ThinSide sigma_side{s.x(i), s.x(i + 1), ly0, ly1, sigma_at(la), sigma_at(lb)};
         const ThinSide F_side{F.nu[at(k)], F.nu[at(k + 1)], F.l_F[at(k)], F.l_F[at(k + 1)],
                               F_at(la), F_at(lb)};
+        // The piece starts at lo or at the lower end of an interval it lies in.
+        const double a = std::max(lo, std::max(s.x(i), F.nu[at(k)]));
         const double q = thin_piece(sigma_side, F_side, a, b, F.l_K - 2.0 * la, F.l_K - 2.0 * lb);
         if (!std::isfinite(p)) p = q;  // a slope between equal logarithms
         change += q - p;
@@ -219,7 +220,6 @@ inline double integral(const Table &sigma_vs_nu, const Spectrum &F) {
       if (k + 1 >= M) break;
       lF_a = F.l_F[at(k)];
     }
-    a = b;
     la = lb;
     if (ls_a == ls_b && lF_a == lF_b) {
       Lh_a = Lh_b;
