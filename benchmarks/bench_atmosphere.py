@@ -17,7 +17,8 @@ since its round-off grows with the step times the fastest rate). The rates
 are built as the README's conventions say (recombination times N_e, three-
 body recombination from the collisional-ionization rates), with the
 collisional-ionization cross sections, Maxwellians and Planck spectra of
-examples/nlte_populations.py.
+examples/nlte_populations.py, and its photoionization cross sections (those
+that start below 1.1 times their term's threshold shifted onto it).
 
 The reference is numpy written with care: tables prepared once, every
 interpolation vectorised over the terms (or over the pairs) of an ion, BLAS on
@@ -102,8 +103,9 @@ def planck(T):
     return np.vstack([lam_nm[keep], F[keep]])
 
 
-# The electron speed distribution and the Lotz-type collisional-ionization
-# cross sections are the worked example's own.
+# The electron speed distribution, the Lotz-type collisional-ionization cross
+# sections and the photoionization cross sections shifted onto their terms'
+# thresholds are the worked example's own.
 _spec = importlib.util.spec_from_file_location(
     "nlte_populations", pathlib.Path(__file__).resolve().parent.parent / "examples" / "nlte_populations.py")
 _example = importlib.util.module_from_spec(_spec)
@@ -120,7 +122,7 @@ def model(element, X):
         E_ZK=[ion.E_K() for ion in ions],
         f_ZKK=[oscillator_strengths(ion) for ion in ions],
         f_vs_T_ZKK=[ion.f_vs_T_KK() for ion in ions],
-        sigma_vs_nu_ZK=[ion.sigma_vs_nu_K() for ion in ions[:-1]] + [[]],
+        sigma_vs_nu_ZK=_example.element_data(element)[1]["sigma_vs_nu_ZK"],
     )
     m["sigma_vs_v_ZK"], m["v_ZK"] = lotz(m["I_Z"], m["g_ZK"], m["E_ZK"])
     F = getattr(ovinta.spectrum, SPECTRUM).F_lambda_vs_lambda()

@@ -9,13 +9,19 @@ enough, tests/test_population_nlte_step.py shows one; the library takes any
 step up to the largest double.) Prints the fraction of the element in each
 stage against time, how far the last time was from the steady state, and the
 steady state next to LTE; with matplotlib installed it saves a figure of the
-populations against time. The library ships no collisional-ionization cross
-sections: the example estimates them (Lotz-like) on a table that follows the
-curve near the threshold, so that the rates equal the closed form of the
-estimate under a Maxwellian to 1e-3 (lotz_cross_sections says how). Gas so
-cold that a stage is ionized but nothing recombines into it (Planck's law at T
-is 0 in doubles over all its photoionization cross sections: below 0.6 K for
-hydrogen, 3 to 9 K for the others) is refused with one line and exit status 2.
+populations against time. The photoionization cross sections are those of
+the ion, each table that starts below 1.1 times its term's threshold shifted
+in frequency to start at it (threshold_cross_sections says why), for
+photoionization and recombination alike. The library ships no
+collisional-ionization cross sections: the example estimates them (Lotz-like)
+on a table that follows the curve near the threshold, so that the rates equal
+the closed form of the estimate under a Maxwellian to 1e-3
+(lotz_cross_sections says how). Gas colder than the element's floor, the
+highest ionization energy of its stages that recombine over 700 k (226 K for
+oxygen, 404 K for carbon), is refused with one line and exit status 2: below
+it Planck's law and the Maxwellian are 0 or subnormal in doubles at a ground
+term's threshold, and the recombination that detailed balance takes from them
+is lost (cold_floor).
 
     python examples/nlte_populations.py                      # oxygen: table and figure
     python examples/nlte_populations.py --element iron --no-figure
@@ -32,7 +38,6 @@ committed with the repository stays as it is; it is made, on purpose only, by
 import argparse
 import os
 import re
-import sys
 
 import numpy as np
 
@@ -56,6 +61,16 @@ STEADY_STEP = 1e300
 # for v in km s-1, as math.maxwell_boltzmann_distribution takes it.
 H, C, K_B, EV = 6.62607015e-34, 299792458.0, 1.380649e-23, 1.602176634e-19
 M_E = 510998.95 / 299792.458**2
+# The library's Boltzmann constant (eV K-1), h c (eV nm) and speed of light
+# (nm s-1): a threshold of chi eV lies at chi C_NM / HC_EV_NM s-1, as the
+# library turns a spectrum's wavelengths into frequencies.
+K_EV, HC_EV_NM, C_NM = 8.617333262e-05, 1239.84197596064, 2.99792458e17
+# A photoionization cross-section table that starts below SHIFT_BELOW times
+# its term's threshold is shifted to start at it (threshold_cross_sections).
+SHIFT_BELOW = 1.1
+# Gas is refused where h nu / k T at the threshold of a ground term that is
+# recombined into passes COLD_EXPONENT (cold_floor).
+COLD_EXPONENT = 700.0
 # The Lotz-like cross sections are tabulated at E - chi log-spaced from
 # LOTZ_FROM chi to LOTZ_TO chi (lotz_cross_sections says why).
 LOTZ_FROM, LOTZ_TO, LOTZ_COLUMNS = 1e-4, 1e3, 200
@@ -125,6 +140,48 @@ def kramers_cross_sections(ion):
     return tables
 
 
+def threshold_cross_sections(ion, next_ion):
+    """The photoionization cross sections of ion, each table that starts
+    below SHIFT_BELOW times its term's threshold frequency shifted in
+    frequency, by one constant, to start at it; the cross sections stay as
+    they are, and every other table is the ion's own.
+
+    The threshold of term i is chi_i = I - E_i + E_(z+1),0, the energy that
+    takes it to the first term of next_ion. Many shipped tables start at
+    their calculation's own threshold instead: below chi_i (39 of O I's 51
+    below 0.9 chi_i, Fe I term 52 at 0.48 chi_i) or a little above it. Read
+    as given, a table that starts below the threshold lets photons below it
+    ionize, and radiative recombination, which detailed balance takes from
+    photoionization under Planck's law, comes out too high by a factor that
+    grows like exp((chi_i - h nu_0) / k T) as the gas cools; a table that
+    starts a little above has lost the columns next to the threshold.
+    Shifting computed cross sections onto the term's threshold is the usual
+    mend. A table that starts further above is kept as it is: its first open
+    channel is an excited term of the next ion (O I 2p4 1D and 1S at 1.27 and
+    1.31 chi_i, C II 2s2p2 4P at 1.31 chi_i), and shifting it down would open
+    a channel that LS coupling keeps closed."""
+    nu_th = (ion.I() - ion.E_K() + next_ion.E_K()[0]) * C_NM / HC_EV_NM  # s-1
+    tables = []
+    for table, nu in zip(ion.sigma_vs_nu_K(), nu_th):
+        if table.shape[1] and table[0].min() < SHIFT_BELOW * nu:
+            table = np.vstack([table[0] + (nu - table[0].min()), table[1]])
+        tables.append(table)
+    return tables
+
+
+def cold_floor(I_Z):
+    """The lowest temperature (K) at which the example runs, and the stage
+    that sets it: the highest ionization energy of the stages that are
+    recombined into (all but the last), over COLD_EXPONENT k. Colder, h nu /
+    k T at that ground term's threshold passes 700: Planck's law there is 0
+    or subnormal in doubles, and so is the Maxwellian tail that ionizes it,
+    and the recombination into it that detailed balance takes from them is
+    lost (hydrogen 225 K, carbon 404 K, nitrogen 241 K, oxygen 226 K,
+    magnesium 249 K, iron 267 K)."""
+    z = int(np.argmax(I_Z[:-1]))
+    return I_Z[z] / (COLD_EXPONENT * K_EV), z
+
+
 def element_data(name):
     ions = [getattr(ovinta.element, stage) for stage in STAGES[name]]
     data = dict(
@@ -133,8 +190,8 @@ def element_data(name):
         E_ZK=[ion.E_K() for ion in ions],
         f_ZKK=[oscillator_strengths(ion) for ion in ions],
         f_vs_T_ZKK=[ion.f_vs_T_KK() for ion in ions],
-        sigma_vs_nu_ZK=[ion.sigma_vs_nu_K() if hasattr(ion, "sigma_vs_nu_K") else kramers_cross_sections(ion)
-                        for ion in ions[:-1]] + [[]],
+        sigma_vs_nu_ZK=[threshold_cross_sections(ion, next_ion) if hasattr(ion, "sigma_vs_nu_K")
+                        else kramers_cross_sections(ion) for ion, next_ion in zip(ions, ions[1:])] + [[]],
     )
     return ions, data
 
@@ -155,7 +212,10 @@ def local_photoionizing_spectrum(T):
 
 def electron_speed_distribution(T):
     """Speed density in km-1 s against km s-1: 4 pi v^2 times the 3-D
-    Maxwell-Boltzmann density of the library."""
+    Maxwell-Boltzmann density of the library, up to 60 sqrt(T) km s-1, an
+    energy of 119 k T: a term whose threshold lies higher is neither ionized
+    by collisions here nor recombined into by three bodies (the ground terms
+    of H and O below about 1330 K, of N below 1420 K)."""
     v = np.linspace(1.0, 60.0 * np.sqrt(T), 3000)
     f = 4 * np.pi * v**2 * ovinta.math.maxwell_boltzmann_distribution.P_v_X(v, np.full_like(v, T), M_E)
     keep = f > 0
@@ -259,13 +319,37 @@ def parse(argv=None):
         value = getattr(args, name)
         if not np.isfinite(value) or value <= 0:
             parser.error(f"--{name} must be a positive number, not {value:g}")
+    I_Z = np.array([getattr(ovinta.element, stage).I() for stage in STAGES[args.element]])
+    floor, z = cold_floor(I_Z)
+    if args.temperature < floor:  # one line, without the usage, as for --output below
+        parser.exit(2, f"{parser.prog}: error: --temperature {args.temperature:g}: too cold for {args.element}: "
+                       f"below {floor:.0f} K (the ionization energy of {ion_name(STAGES[args.element][z])}, "
+                       f"{I_Z[z]:.2f} eV, over {COLD_EXPONENT:g} k), Planck's law and the Maxwellian at its "
+                       "threshold are 0 or subnormal in doubles, and the recombination into it that detailed "
+                       "balance takes from them is lost\n")
     if args.output is None:
         args.output = f"nlte_populations_{args.element}.png"
     if not args.no_figure:
         problem = unwritable(args.output)
         if problem:  # one line, without the usage: the option itself is fine
             parser.exit(2, f"{parser.prog}: error: --output {args.output or repr('')}: {problem}\n")
+        args.output = figure_path(args.output)
     return args
+
+
+def figure_path(path):
+    """The file matplotlib writes for path: a name without an extension gets
+    ".png" (the format it then writes), as matplotlib adds it."""
+    return path if os.path.splitext(path)[1][1:] else path.rstrip(".") + ".png"
+
+
+def figure_formats():
+    """The file extensions matplotlib writes, or None without matplotlib."""
+    try:
+        from matplotlib.backend_bases import FigureCanvasBase
+    except ImportError:
+        return None
+    return set(FigureCanvasBase.get_supported_filetypes())
 
 
 def unwritable(path):
@@ -277,6 +361,10 @@ def unwritable(path):
         return "is a folder, expected a file name"
     if not os.path.basename(path):
         return "ends in a folder separator, expected a file name"
+    extension = os.path.splitext(figure_path(path))[1][1:].lower()
+    formats = figure_formats()
+    if formats is not None and extension not in formats:
+        return f"unsupported format '{extension}', expected one of {', '.join(sorted(formats))}"
     folder = os.path.dirname(os.path.abspath(path))
     while not os.path.exists(folder):
         folder = os.path.dirname(folder)
@@ -294,14 +382,6 @@ def main(argv=None):
     F_star = getattr(ovinta.spectrum, args.spectrum).F_lambda_vs_lambda()
     F_star[1] /= args.distance**2  # the spectra are at 1 au
     R = rates(data, T, N_e, F_star)
-    for stage, out, back in zip(STAGES[args.element], R[2], R[3]):
-        if np.any(out > 0) and not np.any(back > 0):
-            # Ionized and never recombined into, the stage would end empty:
-            # one line and exit status 2, as for the other bad options.
-            print(f"nlte_populations.py: error: --temperature {T:g}: too cold: Planck's law at this "
-                  f"temperature is 0 in doubles over every photoionization cross section of {ion_name(stage)}, "
-                  "and nothing recombines into it", file=sys.stderr)
-            raise SystemExit(2)
 
     # Neutral gas in its ground term, stepped on a logarithmic time grid; the
     # step is implicit (backward Euler), so any step is stable, and one step of

@@ -75,6 +75,17 @@ def test_what_is_not_a_table_is_rejected_with_type_error(bad):
         tr.photoionization.R_K([TABLE, bad], SPECTRUM, 0.0)
 
 
+def test_a_1d_array_converts_as_a_column_and_its_size_is_then_checked():
+    # Where a matrix is expected a 1-D array is an n x 1 matrix, which the
+    # size check names; where a table is, one of two entries is a table of
+    # one column, which has no interval to integrate.
+    g = np.ones(4)
+    with pytest.raises(ValueError, match=r"^transition\.spontaneous_emission\.R_KK: f_KK is 4 x 1, expected a "
+                                         r"square matrix"):
+        tr.spontaneous_emission.R_KK(g, g, np.arange(4.0))
+    assert tr.photoionization.R_ik(np.array([1e15, 1e-18]), SPECTRUM, 0.0) == 0.0
+
+
 def test_lists_of_tables_accept_any_sequence_but_strings():
     rows = [TABLE, TABLE[:, :3]]
     expected = tr.photoionization.R_K(rows, SPECTRUM, 0.0).tobytes()

@@ -15,7 +15,8 @@ import ovinta
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLE = os.path.join(ROOT, "examples", "nlte_populations.py")
 COMMITTED_FIGURE = os.path.join(ROOT, "examples", "nlte_populations.png")
-STAGES = {"hydrogen": ("h_i", "h_ii"), "carbon": ("c_i", "c_ii", "c_iii"), "oxygen": ("o_i", "o_ii")}
+STAGES = {"hydrogen": ("h_i", "h_ii"), "carbon": ("c_i", "c_ii", "c_iii"), "nitrogen": ("n_i", "n_ii"),
+          "oxygen": ("o_i", "o_ii"), "magnesium": ("mg_i", "mg_ii", "mg_iii"), "iron": ("fe_i", "fe_ii", "fe_iii")}
 # The scripts run in a temporary working directory, with the ovinta under test.
 ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(
     [os.path.dirname(os.path.abspath(ovinta.__file__))] + os.environ.get("PYTHONPATH", "").split(os.pathsep)))
@@ -80,17 +81,26 @@ def test_nlte_populations_of_oxygen_by_default_leave_the_committed_figure_alone(
         assert (tmp_path / "nlte_populations_oxygen.png").stat().st_size > 0
 
 
-@pytest.mark.parametrize("element", ["carbon", "oxygen"])
-def test_cold_gas_gives_finite_fractions(tmp_path, element):
-    # At 300 K the Boltzmann factor of de-excitation, exp(Delta E / k T),
-    # passes the largest double for pairs more than 18.3 eV apart (C II's
-    # terms reach 24.4 eV, O I's 13.4 eV), while the excitation rate it
-    # multiplies is tiny: the product is finite, and so must the steady state
-    # be.
-    out, nlte, lte, _ = run_example(element, tmp_path, args=["--temperature", "300"])
-    assert "T = 300 K" in out
+def cold_floor(element):
+    """max over the stages recombined into of I_z / (700 k), in K."""
+    constants = pytest.importorskip("scipy.constants")
+    return max(getattr(ovinta.element, stage).I() for stage in STAGES[element][:-1]) / (
+        700 * constants.k / constants.e)
+
+
+@pytest.mark.parametrize("element", sorted(STAGES))
+def test_gas_below_the_cold_floor_is_refused_and_gas_above_it_runs(tmp_path, element):
+    # Below I_z / (700 k), Planck's law at a ground term's threshold is 0 or
+    # subnormal in doubles and recombination into it would be lost silently.
+    need(*STAGES[element])
+    floor = cold_floor(element)
+    done = run(["--element", element, "--temperature", f"{0.9 * floor:.6g}", "--no-figure"], tmp_path, timeout=60)
+    assert done.returncode == 2 and done.stdout == ""
+    line, = done.stderr.splitlines()
+    assert line.startswith(f"nlte_populations.py: error: --temperature {0.9 * floor:.6g}: too cold for {element}: "
+                           f"below {floor:.0f} K")
+    out, nlte, lte, _ = run_example(element, tmp_path, args=["--temperature", f"{1.1 * floor:.6g}"])
     assert "nan" not in out and "inf" not in out
-    assert nlte[0] > 0.01 and lte[0] > 0.999
 
 
 # A stand-in for matplotlib that draws nothing and writes a few bytes, so that
@@ -123,6 +133,13 @@ def subplots(*args, **kwargs):
 def close(*args):
     pass
 """
+FAKE_BACKEND_BASES = """
+class FigureCanvasBase:
+    @classmethod
+    def get_supported_filetypes(cls):
+        return {"pdf": "Portable Document Format", "png": "Portable Network Graphics",
+                "svg": "Scalable Vector Graphics"}
+"""
 
 
 @pytest.fixture
@@ -131,6 +148,7 @@ def fake_matplotlib(tmp_path_factory):
     (root / "matplotlib").mkdir()
     (root / "matplotlib" / "__init__.py").write_text("def use(*args, **kwargs):\n    pass\n")
     (root / "matplotlib" / "pyplot.py").write_text(FAKE_PYPLOT)
+    (root / "matplotlib" / "backend_bases.py").write_text(FAKE_BACKEND_BASES)
     return dict(ENV, PYTHONPATH=os.pathsep.join([str(root), ENV["PYTHONPATH"]]))
 
 
@@ -146,13 +164,21 @@ def test_a_default_run_inside_examples_writes_beside_the_committed_figure(tmp_pa
     assert (tmp_path / "nlte_populations_hydrogen.png").read_bytes() == b"figure"
 
 
-@pytest.mark.parametrize("output", ["new/figure.png", "new/deeper/figure.png", "figure.png"])
-def test_output_into_a_folder_that_does_not_exist_creates_it(tmp_path, fake_matplotlib, output):
+@pytest.mark.parametrize("output, written", [
+    ("new/figure.png", "new/figure.png"),
+    ("new/deeper/figure.pdf", "new/deeper/figure.pdf"),
+    ("figure.png", "figure.png"),
+    # Without an extension matplotlib writes PNG and adds ".png" to the name:
+    # the example prints the file written.
+    ("figure", "figure.png"),
+    ("new/figure.", "new/figure.png"),
+])
+def test_output_into_a_folder_that_does_not_exist_creates_it(tmp_path, fake_matplotlib, output, written):
     need(*STAGES["hydrogen"])
     done = run(["--element", "hydrogen", "--output", output], tmp_path, env=fake_matplotlib)
     assert done.returncode == 0, done.stderr
-    assert f"figure: {output}" in done.stdout
-    assert (tmp_path / output).read_bytes() == b"figure"
+    assert f"figure: {written}\n" in done.stdout
+    assert (tmp_path / written).read_bytes() == b"figure"
 
 
 @pytest.mark.parametrize("output, message", [
@@ -161,17 +187,35 @@ def test_output_into_a_folder_that_does_not_exist_creates_it(tmp_path, fake_matp
     ("a_folder", "is a folder, expected a file name"),
     ("", "is empty, expected a file name"),  # matplotlib would write a hidden .png here
     ("new/", "ends in a folder separator, expected a file name"),
+    # Refused before the run, not in a traceback after it.
+    ("figure.xyz", "unsupported format 'xyz', expected one of pdf, png, svg"),
+    ("new/figure.JPG", "unsupported format 'jpg', expected one of pdf, png, svg"),
 ])
-def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path, output, message):
+def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path, fake_matplotlib, output,
+                                                                       message):
     need()
     (tmp_path / "a_file").write_text("not a folder")
     (tmp_path / "a_folder").mkdir()
-    done = run(["--element", "hydrogen", "--output", output], tmp_path, timeout=60)
+    done = run(["--element", "hydrogen", "--output", output], tmp_path, timeout=60, env=fake_matplotlib)
     assert done.returncode == 2
     line, = done.stderr.splitlines()
     assert line.startswith("nlte_populations.py: error: --output ") and line.endswith(message)
     assert "Traceback" not in done.stderr and done.stdout == ""
     assert sorted(p.name for p in tmp_path.iterdir()) == ["a_file", "a_folder"]
+
+
+def test_matplotlib_names_the_formats_it_writes(tmp_path):
+    # The real matplotlib, where installed: a format it does not write is
+    # refused up front, one it does is taken.
+    need()
+    pytest.importorskip("matplotlib")
+    done = run(["--element", "hydrogen", "--output", "figure.xyz"], tmp_path, timeout=60)
+    assert done.returncode == 2 and done.stdout == "" and not list(tmp_path.iterdir())
+    line, = done.stderr.splitlines()
+    assert "--output figure.xyz: unsupported format 'xyz', expected one of " in line and " png, " in line
+    done = run(["--element", "hydrogen", "--output", "figure.svg"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "figure.svg").read_bytes().lstrip().startswith(b"<?xml")
 
 
 @pytest.mark.parametrize("args, message", [
@@ -182,14 +226,6 @@ def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path
     (["oxygen"], "unrecognized arguments: oxygen"),
     (["--distance", "0"], "--distance must be a positive number, not 0"),
     (["--temperature", "nan"], "--temperature must be a positive number, not nan"),
-    # Planck's law is 0 in doubles at every wavelength of the local spectrum.
-    (["--temperature", "1e-4"], "--temperature 0.0001: too cold: Planck's law at this temperature is 0 in doubles "
-                                "over every photoionization cross section of O I, and nothing recombines into it"),
-    # At 1 K a few terms of C II still recombine from C III, no term of C I
-    # from C II.
-    (["--element", "carbon", "--temperature", "1"], "--temperature 1: too cold: Planck's law at this temperature "
-                                                    "is 0 in doubles over every photoionization cross section of "
-                                                    "C I, and nothing recombines into it"),
 ])
 def test_bad_options_stop_with_a_message_and_run_nothing(tmp_path, args, message):
     need()
@@ -282,6 +318,139 @@ def test_lotz_estimate_gives_the_closed_form_of_its_maxwellian_rate(example_modu
     rate = ovinta.transition.collisional_ionization.R_ZK(sigma_ZK, example_module.electron_speed_distribution(T),
                                                          v_ZK, N_e)[0][0]
     assert rate == pytest.approx(closed, rel=1e-3)
+
+
+# Each ion that ships cross sections and the stage it ionizes into.
+SHIPPED = [("c_i", "c_ii"), ("c_ii", "c_iii"), ("n_i", "n_ii"), ("o_i", "o_ii"), ("mg_i", "mg_ii"),
+           ("mg_ii", "mg_iii"), ("fe_i", "fe_ii")]
+
+
+def threshold_frequencies(ion, next_ion):
+    """chi_i / h in s-1 for every term, chi_i = I - E_i + E_(z+1),0, with the
+    library's h = h c / c (1239.84197596064 eV nm over 2.99792458e17 nm s-1),
+    so that the threshold is the frequency of the wavelength h c / chi_i at
+    which the library reads a spectrum; CODATA's h is 6.8e-9 away from it."""
+    return (ion.I() - ion.E_K() + next_ion.E_K()[0]) / (1239.84197596064 / 2.99792458e17)
+
+
+@pytest.mark.parametrize("stage, next_stage", SHIPPED)
+def test_tables_that_start_below_1_1_thresholds_are_shifted_onto_the_threshold(example_module, stage, next_stage):
+    need(stage, next_stage)
+    np = pytest.importorskip("numpy")
+    ion, next_ion = getattr(ovinta.element, stage), getattr(ovinta.element, next_stage)
+    element = next(name for name, stages in STAGES.items() if stage in stages)
+    _, data = example_module.element_data(element)
+    used = data["sigma_vs_nu_ZK"][STAGES[element].index(stage)]
+    given = ion.sigma_vs_nu_K()
+    assert len(used) == len(given)
+    shifted = 0
+    for table, original, nu_th in zip(used, given, threshold_frequencies(ion, next_ion)):
+        assert table.shape == original.shape
+        assert table[1].tobytes() == original[1].tobytes()  # the cross sections, bit for bit
+        if original.shape[1] and original[0].min() < 1.1 * nu_th:
+            shifted += 1
+            assert table[0].min() == pytest.approx(nu_th, rel=1e-9)
+            step = table[0] - original[0]  # one constant, to the rounding of each sum
+            assert np.ptp(step) <= 4 * np.spacing(table[0].max())
+        else:
+            assert table[0].tobytes() == original[0].tobytes()
+    assert shifted > 0
+
+
+def library_reading_order():
+    spec = importlib.util.spec_from_file_location("tables", os.path.join(ROOT, "benchmarks", "tables.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.ascending_columns
+
+
+def milne(table, chi, g_ratio, T):
+    """The Milne relation for spontaneous radiative recombination into a term
+    of threshold chi (eV), with weight ratio g_i / g_(z+1),0, in cm3 s-1:
+    g_i / g_0 lambda^3 / 2 (8 pi / c^2) int sigma(nu) nu^2 exp(-(h nu - chi) / k T) dnu
+    from the threshold (or the table's start, where that lies above it) over
+    the table, read log-log in the library's order, with the exponent
+    combined so that it cannot underflow. Gauss-Legendre on pieces no wider
+    than k T / 2 and inside the table's intervals; the tail beyond 50 k T of
+    the start is left out (below 2e-22 of the rest)."""
+    np = pytest.importorskip("numpy")
+    constants = pytest.importorskip("scipy.constants")
+    h, c, k, m_e = constants.h * 1e7, constants.c * 1e2, constants.k * 1e7, constants.m_e * 1e3  # cgs
+    kT, chi = k * T, chi * constants.e * 1e7
+    nu, sigma = library_reading_order()(table)
+    x = (h * nu - chi) / kT  # in k T above the threshold
+    start = max(x[0], 0.0)  # photons below the threshold do not ionize
+    a, b = np.maximum(x[:-1], start), np.minimum(x[1:], start + 50)
+    keep = (b > a) & (sigma[:-1] > 0) & (sigma[1:] > 0)
+    a, b, s_a, nu_a = a[keep], b[keep], sigma[:-1][keep], nu[:-1][keep]
+    power = np.log(sigma[1:][keep] / s_a) / np.log(nu[1:][keep] / nu_a)  # sigma = s_a (nu / nu_a)^power
+    pieces = np.ceil((b - a) / 0.5).astype(int)
+    which = np.repeat(np.arange(len(a)), pieces)
+    k = np.arange(len(which)) - np.repeat(np.cumsum(pieces) - pieces, pieces)
+    width = ((b - a) / pieces)[which]
+    nodes, weights = np.polynomial.legendre.leggauss(8)
+    at = (a[which] + (k + 0.5) * width)[:, None] + width[:, None] / 2 * nodes
+    f = (chi + at * kT) / h
+    total = np.sum(width[:, None] / 2 * weights * s_a[which, None] * (f / nu_a[which, None]) ** power[which, None]
+                   * f**2 * np.exp(-at))
+    lambda_3 = (h / np.sqrt(2 * np.pi * m_e * kT)) ** 3
+    return g_ratio * lambda_3 / 2 * 8 * np.pi / c**2 * total * kT / h
+
+
+def test_the_milne_oracle_agrees_with_scipy_quad():
+    # O I's ground term at 1000 K, from its first column to 50 k T above it:
+    # the oracle's Gauss-Legendre sum against scipy's adaptive quadrature of
+    # the same integrand, piece by piece between the columns.
+    need("o_i", "o_ii")
+    np = pytest.importorskip("numpy")
+    integrate = pytest.importorskip("scipy.integrate")
+    constants = pytest.importorskip("scipy.constants")
+    T, chi = 1000.0, ovinta.element.o_i.I()
+    h, kT = constants.h, constants.k * T
+    nu, sigma = ovinta.element.o_i.sigma_vs_nu_K()[0]
+    nu = nu - nu.min() + chi * constants.e / h  # any table will do; this one starts at the threshold
+    x = (h * nu - chi * constants.e) / kT
+
+    def integrand(y):
+        f = (chi * constants.e + y * kT) / h
+        return np.exp(np.interp(np.log(f), np.log(nu), np.log(sigma))) * f**2 * np.exp(-y)
+
+    edges = np.concatenate([x[x < 50], [50.0]])
+    by_quad = sum(integrate.quad(integrand, a, b, epsabs=0, epsrel=1e-11)[0] for a, b in zip(edges[:-1], edges[1:]))
+    h_cgs, c_cgs, m_e = h * 1e7, constants.c * 1e2, constants.m_e * 1e3
+    lambda_3 = (h_cgs / np.sqrt(2 * np.pi * m_e * kT * 1e7)) ** 3
+    g_ratio = ovinta.element.o_i.g_K()[0] / ovinta.element.o_ii.g_K()[0]
+    expected = g_ratio * lambda_3 / 2 * 8 * np.pi / c_cgs**2 * by_quad * kT * 1e7 / h_cgs
+    assert milne(np.vstack([nu, sigma]), chi, g_ratio, T) == pytest.approx(expected, rel=1e-9)
+
+
+@pytest.mark.parametrize("element, T", [("oxygen", 300.0), ("hydrogen", 300.0), ("nitrogen", 300.0),
+                                        ("magnesium", 300.0), ("iron", 300.0), ("carbon", 444.6),
+                                        ("oxygen", 1000.0), ("oxygen", 3000.0), ("carbon", 1000.0),
+                                        ("carbon", 3000.0), ("iron", 1000.0), ("iron", 3000.0)])
+def test_radiative_recombination_is_the_milne_integral_from_the_threshold(example_module, element, T):
+    # The example's recombination per unit N_e at N_e = 1e-3 cm-3 (three-body
+    # recombination, which grows with N_e, is then negligible) against the
+    # Milne relation over the tables it uses: to 1e-2 summed over each stage
+    # and to 3e-2 for every term that takes 1 % of its stage.
+    need(*STAGES[element])
+    np = pytest.importorskip("numpy")
+    assert T >= cold_floor(element)
+    _, data = example_module.element_data(element)
+    N_e = 1e-3
+    recombination = example_module.rates(data, T, N_e, ovinta.spectrum.sun_travin.F_lambda_vs_lambda())[3]
+    for z in range(len(data["I_Z"]) - 1):
+        chi = data["I_Z"][z] - data["E_ZK"][z] + data["E_ZK"][z + 1][0]
+        g_ratio = data["g_ZK"][z] / data["g_ZK"][z + 1][0]
+        expected = np.array([milne(t, chi[i], g_ratio[i], T) if t.shape[1] else 0.0
+                             for i, t in enumerate(data["sigma_vs_nu_ZK"][z])])
+        got = recombination[z] / N_e
+        if expected.sum() == 0.0:  # Fe II: no cross sections, no radiative recombination
+            assert got.sum() < 1e-20
+            continue
+        assert got.sum() == pytest.approx(expected.sum(), rel=1e-2), f"stage {z}"
+        large = expected >= 0.01 * expected.sum()
+        np.testing.assert_allclose(got[large], expected[large], rtol=3e-2, err_msg=f"stage {z}")
 
 
 def readme_block(after, language):

@@ -400,18 +400,25 @@ def helpers_started(affinities, env_threads=None):
     return [int(w) for w in out.stdout.split()]
 
 
-def test_default_thread_count_is_the_cpus_the_process_may_run_on():
-    # Unset, OVINTA_NUM_THREADS means the CPUs of the affinity mask (taskset,
-    # os.sched_setaffinity), read at every call, capped by a cgroup CPU quota;
-    # the pool then holds one helper thread less than that.
+def affinity(least, in_words):
+    """The CPUs this process may run on and the cgroup quota's count (their
+    number without one); skips without CPU affinity or with fewer than
+    `least` CPUs."""
     import os
 
     if not hasattr(os, "sched_setaffinity") or not os.path.exists("/proc/self/status"):
         pytest.skip("no CPU affinity here")
     cpus = sorted(os.sched_getaffinity(0))
-    if len(cpus) < 3:
-        pytest.skip("fewer than three CPUs to choose from")
-    quota = quota_cpus() or len(cpus)
+    if len(cpus) < least:
+        pytest.skip(f"fewer than {in_words} CPUs to choose from")
+    return cpus, quota_cpus() or len(cpus)
+
+
+def test_default_thread_count_is_the_cpus_the_process_may_run_on():
+    # Unset, OVINTA_NUM_THREADS means the CPUs of the affinity mask (taskset,
+    # os.sched_setaffinity), read at every call, capped by a cgroup CPU quota;
+    # the pool then holds one helper thread less than that.
+    cpus, quota = affinity(3, "three")
     one, two, three = cpus[:1], cpus[:2], cpus[:3]
     # The pool only grows: each later call adds what its larger mask allows.
     assert helpers_started([one, two, three]) == [0, min(2, quota) - 1, min(3, quota) - min(2, quota)]
@@ -419,3 +426,13 @@ def test_default_thread_count_is_the_cpus_the_process_may_run_on():
     # The environment variable overrides the mask.
     assert helpers_started([one], "3") == [2]
     assert helpers_started([three], "1") == [0]
+
+
+@pytest.mark.parametrize("value", ["0", "-1", "abc", "2.5", "", "2 threads"])
+def test_a_thread_count_that_is_not_a_positive_integer_means_the_default(value):
+    # Such a value is ignored, as if the variable were unset (docs/threads.md):
+    # one CPU gives no helper thread (not one, as "2.5" read as 2 would), two
+    # CPUs give one (not none, as "0" read as serial would).
+    cpus, quota = affinity(2, "two")
+    assert helpers_started([cpus[:1]], value) == [0]
+    assert helpers_started([cpus[:2]], value) == [min(2, quota) - 1]

@@ -1,4 +1,4 @@
-"""The figures that README.md and docs/data.md quote, computed with the module.
+"""The figures that README.md and docs/ quote, computed with the module.
 
 Every figure the documents state about what the library computes (as opposed
 to what the data tables hold, which the generators and provenance/ record)
@@ -15,7 +15,9 @@ Sections:
   quick-start  README quick start: what collisional ionization and three-body
                recombination change in its oxygen run
   limits       README "What it does not do": terms without cross sections,
-               tables that start below the ionization threshold, sun_elvaroq
+               sun_elvaroq; docs/recombination.md: the tables that the quick
+               start and the example shift to start at the threshold, and what
+               the shift changes
   magnesium    docs/data.md: the strong lines the Mg pair lists left out
   iron         docs/data.md: iron's steady state with the Fe II level sums
 
@@ -94,35 +96,17 @@ def quick_start():
 
 
 # ---------------------------------------------------------------- limits
-def cut_at_threshold(table, nu_th):
-    """The table without its columns below nu_th, closed by a column at nu_th
-    whose cross section is the log-log interpolation of the two columns around
-    it; the order of the columns is kept, so that the library reads the rest
-    of the table as before."""
-    nu, sigma = table
-    if nu.size == 0 or nu.min() >= nu_th:
-        return table
-    order = np.argsort(nu, kind="stable")
-    x, y = nu[order], sigma[order]
-    j = int(np.searchsorted(x, nu_th))  # x[j - 1] < nu_th <= x[j]
-    if j == len(x):
-        return np.zeros((2, 0))
-    kept = table[:, nu >= nu_th]
-    if x[j] == nu_th:
-        return kept
-    w = np.log(nu_th / x[j - 1]) / np.log(x[j] / x[j - 1])
-    at = np.exp(np.log(y[j - 1]) + w * np.log(y[j] / y[j - 1])) if y[j - 1] > 0 and y[j] > 0 else 0.0
-    column = np.array([[nu_th], [at]])
-    return np.hstack([kept, column]) if nu[0] > nu[-1] else np.hstack([column, kept])
+def ratio(x):
+    return f"{x:.3g}"
 
 
-def percent(ratio):
-    return f"{100 * (ratio - 1):+.0f} %"
+def percent(x):
+    return f"{100 * (x - 1):+.0f} %"
 
 
 def limits():
     lines = []
-    without, below, lowest = [], [], None
+    without, shifted, kept, lowest = [], [], [], None
     for name, lower, upper in IONIZED:
         ion, next_ion = ions(lower, upper)
         tables = ion.sigma_vs_nu_K()
@@ -133,50 +117,55 @@ def limits():
             continue
         nu_th = thresholds(ion, next_ion)
         start = {k: t[0].min() / nu_th[k] for k, t in enumerate(tables) if t.shape[1]}
-        below.append(f"{name} {sum(r < 0.9 for r in start.values())} of {K}")
+        below = sum(r < EXAMPLE.SHIFT_BELOW for r in start.values())
+        shifted.append(f"{name} {below} of {len(start)}")
+        if below < len(start):
+            kept.append(f"{name} {len(start) - below}")
         k = min(start, key=start.get)
         if lowest is None or start[k] < lowest[2]:
             lowest = (name, k, start[k])
     lines.append(("README.md", "Terms without a photoionization cross-section table have neither photoionization "
                                "nor radiative recombination: " + ", ".join(without)))
-    lines.append(("README.md", "Terms whose table starts below 0.9x their threshold: " + ", ".join(below)))
-    lines.append(("README.md", f"The lowest start: {lowest[0]} term {lowest[1]} at {lowest[2]:.2f}x its threshold"))
+    lines.append(("docs/recombination.md", "The quick start and the example shift those that start below "
+                                           "1.1 chi_i / h (tables shifted of tables held): " + ", ".join(shifted)))
+    lines.append(("docs/recombination.md", f"The lowest start is {lowest[0]} term {lowest[1]} at {lowest[2]:.2f}x "
+                                           "its threshold; the tables kept as given start further above: "
+                                           + ", ".join(kept)))
+
+    # Radiative recombination into every term of the ion, summed, under the
+    # local Planck spectrum (the README's conventions), from the tables as
+    # given against the example's shifted ones.
+    tr = ovinta.transition
+    as_given = {}
+    for T in (1e4, 3000.0, 1000.0):
+        planck = EXAMPLE.local_photoionizing_spectrum(T)
+        for name, lower, upper in IONIZED:
+            ion, next_ion = ions(lower, upper)
+            tables = ion.sigma_vs_nu_K()
+            if all(t.shape[1] == 0 for t in tables):
+                continue
+            stages = (np.array([ion.I(), next_ion.I()]), [ion.g_K(), next_ion.g_K()],
+                      [ion.E_K(), next_ion.E_K()])
+            total = [tr.radiative_recombination.R_ZK(tr.photoionization.R_ZK([t, []], planck, 0.0), T, *stages)[0].sum()
+                     for t in (tables, EXAMPLE.threshold_cross_sections(ion, next_ion))]
+            as_given.setdefault(T, []).append(f"{name} {ratio(total[0] / total[1])}")
+    lines.append(("docs/recombination.md", "Radiative recombination into each stage, summed over its terms, from the "
+                                           "tables as given over the shifted ones: "
+                                           + "; ".join(f"at {T:g} K {', '.join(r)}" for T, r in as_given.items())))
 
     # Ground-term photoionization under the quiet Sun (the ratio does not
     # depend on the distance).
     sun = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
     ground = []
     for name, lower, upper in IONIZED:
-        if name not in ("Mg I", "Mg II"):
-            continue
         ion, next_ion = ions(lower, upper)
-        table = ion.sigma_vs_nu_K()[0]
-        cut = cut_at_threshold(table, thresholds(ion, next_ion)[0])
-        rate, rate_cut = (ovinta.transition.photoionization.R_K([t], sun, 0.0)[0] for t in (table, cut))
-        ground.append(f"{name} {percent(rate / rate_cut)}")
-    lines.append(("README.md", "Ground-term photoionization under the quiet Sun (sun_travin), against the table "
-                               "cut at the threshold: " + ", ".join(ground)))
-
-    # Radiative recombination into every term of the ion, summed, under the
-    # local Planck spectrum (the README's conventions).
-    tr = ovinta.transition
-    for T in (1e4, 5000.0):
-        planck = EXAMPLE.local_photoionizing_spectrum(T)
-        excess = []
-        for name, lower, upper in IONIZED:
-            ion, next_ion = ions(lower, upper)
-            tables = ion.sigma_vs_nu_K()
-            if all(t.shape[1] == 0 for t in tables):
-                continue
-            nu_th = thresholds(ion, next_ion)
-            cut = [cut_at_threshold(t, nu_th[k]) for k, t in enumerate(tables)]
-            stages = (np.array([ion.I(), next_ion.I()]), [ion.g_K(), next_ion.g_K()],
-                      [ion.E_K(), next_ion.E_K()])
-            total = [tr.radiative_recombination.R_ZK(tr.photoionization.R_ZK([t, []], planck, 0.0), T, *stages)[0].sum()
-                     for t in (tables, cut)]
-            excess.append(f"{name} {percent(total[0] / total[1])}")
-        lines.append(("README.md", f"Radiative recombination summed over the terms at {T:g} K, against the tables "
-                                   "cut at the threshold: " + ", ".join(excess)))
+        tables = [ion.sigma_vs_nu_K()[0], EXAMPLE.threshold_cross_sections(ion, next_ion)[0]]
+        if tables[0].shape[1] == 0:
+            continue
+        rate, rate_shifted = tr.photoionization.R_K(tables, sun, 0.0)
+        ground.append(f"{name} {percent(rate_shifted / rate)}")
+    lines.append(("docs/recombination.md", "Ground-term photoionization under the quiet Sun (sun_travin), from the "
+                                           "shifted table against the table as given: " + ", ".join(ground)))
 
     # sun_elvaroq: photons per line or per 1-A interval. Its entries summed
     # give the documented total energy; read as a density they give more.
@@ -240,7 +229,7 @@ SECTIONS = {"quick-start": quick_start, "limits": limits, "magnesium": magnesium
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description="Print the figures that README.md and docs/data.md quote.")
+    parser = argparse.ArgumentParser(description="Print the figures that README.md and docs/ quote.")
     parser.add_argument("sections", nargs="*", metavar="SECTION",
                         help=f"one or more of {', '.join(SECTIONS)} (default: all)")
     args = parser.parse_args(argv)
