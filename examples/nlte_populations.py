@@ -462,6 +462,8 @@ def plot(args, t, history, fractions, lte, stages, ions):
     except OSError as error:
         raise SystemExit(f"nlte_populations.py: cannot write the figure to {args.output}: "
                          f"{error.strerror or error}")
+    except RuntimeError as error:  # a format whose tool is missing, e.g. pgf without LaTeX
+        raise SystemExit(f"nlte_populations.py: cannot write the figure to {args.output}: {error}")
     finally:
         plt.close(fig)
     print(f"figure: {args.output}")

@@ -122,6 +122,8 @@ class Anything:
 
 class Figure(Anything):
     def savefig(self, path, **kwargs):
+        if path.endswith(".pgf"):  # as matplotlib where LaTeX is missing
+            raise RuntimeError("'xelatex' not found; install it or change rcParams['pgf.texsystem']")
         with open(path, "wb") as f:
             f.write(b"figure")
 
@@ -137,8 +139,8 @@ FAKE_BACKEND_BASES = """
 class FigureCanvasBase:
     @classmethod
     def get_supported_filetypes(cls):
-        return {"pdf": "Portable Document Format", "png": "Portable Network Graphics",
-                "svg": "Scalable Vector Graphics"}
+        return {"pdf": "Portable Document Format", "pgf": "PGF code for LaTeX",
+                "png": "Portable Network Graphics", "svg": "Scalable Vector Graphics"}
 """
 
 
@@ -188,8 +190,8 @@ def test_output_into_a_folder_that_does_not_exist_creates_it(tmp_path, fake_matp
     ("", "is empty, expected a file name"),  # matplotlib would write a hidden .png here
     ("new/", "ends in a folder separator, expected a file name"),
     # Refused before the run, not in a traceback after it.
-    ("figure.xyz", "unsupported format 'xyz', expected one of pdf, png, svg"),
-    ("new/figure.JPG", "unsupported format 'jpg', expected one of pdf, png, svg"),
+    ("figure.xyz", "unsupported format 'xyz', expected one of pdf, pgf, png, svg"),
+    ("new/figure.JPG", "unsupported format 'jpg', expected one of pdf, pgf, png, svg"),
 ])
 def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path, fake_matplotlib, output,
                                                                        message):
@@ -202,6 +204,16 @@ def test_output_that_cannot_be_written_stops_in_one_line_before_the_run(tmp_path
     assert line.startswith("nlte_populations.py: error: --output ") and line.endswith(message)
     assert "Traceback" not in done.stderr and done.stdout == ""
     assert sorted(p.name for p in tmp_path.iterdir()) == ["a_file", "a_folder"]
+
+
+def test_a_format_matplotlib_cannot_write_here_ends_in_one_line(tmp_path, fake_matplotlib):
+    # pgf is a format matplotlib names, but it needs LaTeX at the moment of
+    # writing: the run has printed its tables, and ends in one line, exit 1.
+    need()
+    done = run(["--element", "hydrogen", "--output", "figure.pgf"], tmp_path, env=fake_matplotlib)
+    assert done.returncode == 1 and "steady state" in done.stdout
+    assert done.stderr == ("nlte_populations.py: cannot write the figure to figure.pgf: 'xelatex' not found; "
+                           "install it or change rcParams['pgf.texsystem']\n")
 
 
 def test_matplotlib_names_the_formats_it_writes(tmp_path):
