@@ -1,6 +1,7 @@
 """The scripts in examples/ and the README's quick start run and print what
 they promise."""
 
+import functools
 import hashlib
 import importlib.util
 import os
@@ -369,7 +370,10 @@ def test_tables_that_start_below_1_1_thresholds_are_shifted_onto_the_threshold(e
     assert shifted > 0
 
 
+@functools.lru_cache(maxsize=None)
 def library_reading_order():
+    """benchmarks/tables.py's transcription of the order in which the library
+    reads a table's columns, loaded once."""
     spec = importlib.util.spec_from_file_location("tables", os.path.join(ROOT, "benchmarks", "tables.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)

@@ -36,7 +36,6 @@ import numpy as np
 import ovinta
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-H_EV = 4.135667696e-15  # Planck's constant in eV s
 
 
 def example():
@@ -60,8 +59,9 @@ def ions(lower, upper):
 
 
 def thresholds(ion, next_ion):
-    """Ionization threshold of every term, (I - E_i + E_(z+1),0) / h in s-1."""
-    return (ion.I() - ion.E_K() + next_ion.E_K()[0]) / H_EV
+    """Ionization threshold of every term, (I - E_i + E_(z+1),0) / h in s-1,
+    with the library's h = h c / c, as the example shifts its tables."""
+    return (ion.I() - ion.E_K() + next_ion.E_K()[0]) * EXAMPLE.C_NM / EXAMPLE.HC_EV_NM
 
 
 def steady_state(element, T, N_e, spectrum, distance, f_ZKK=None, collisional=True):
@@ -96,10 +96,6 @@ def quick_start():
 
 
 # ---------------------------------------------------------------- limits
-def ratio(x):
-    return f"{x:.3g}"
-
-
 def percent(x):
     return f"{100 * (x - 1):+.0f} %"
 
@@ -107,6 +103,7 @@ def percent(x):
 def limits():
     lines = []
     without, shifted, kept, lowest = [], [], [], None
+    both = {}  # per ion with tables: the ion's own, and the example's shifted onto the thresholds
     for name, lower, upper in IONIZED:
         ion, next_ion = ions(lower, upper)
         tables = ion.sigma_vs_nu_K()
@@ -115,6 +112,7 @@ def limits():
         without.append(f"{name} {len(empty)} of {K}" + (" (ground term included)" if 0 in empty else ""))
         if len(empty) == K:
             continue
+        both[name] = (tables, EXAMPLE.threshold_cross_sections(ion, next_ion))
         nu_th = thresholds(ion, next_ion)
         start = {k: t[0].min() / nu_th[k] for k, t in enumerate(tables) if t.shape[1]}
         below = sum(r < EXAMPLE.SHIFT_BELOW for r in start.values())
@@ -140,15 +138,14 @@ def limits():
     for T in (1e4, 3000.0, 1000.0):
         planck = EXAMPLE.local_photoionizing_spectrum(T)
         for name, lower, upper in IONIZED:
-            ion, next_ion = ions(lower, upper)
-            tables = ion.sigma_vs_nu_K()
-            if all(t.shape[1] == 0 for t in tables):
+            if name not in both:
                 continue
+            ion, next_ion = ions(lower, upper)
             stages = (np.array([ion.I(), next_ion.I()]), [ion.g_K(), next_ion.g_K()],
                       [ion.E_K(), next_ion.E_K()])
             total = [tr.radiative_recombination.R_ZK(tr.photoionization.R_ZK([t, []], planck, 0.0), T, *stages)[0].sum()
-                     for t in (tables, EXAMPLE.threshold_cross_sections(ion, next_ion))]
-            as_given.setdefault(T, []).append(f"{name} {ratio(total[0] / total[1])}")
+                     for t in both[name]]
+            as_given.setdefault(T, []).append(f"{name} {total[0] / total[1]:.3g}")
     lines.append(("docs/recombination.md", "Radiative recombination into each stage, summed over its terms, from the "
                                            "tables as given over the shifted ones: "
                                            + "; ".join(f"at {T:g} K {', '.join(r)}" for T, r in as_given.items())))
@@ -157,12 +154,10 @@ def limits():
     # depend on the distance).
     sun = ovinta.spectrum.sun_travin.F_lambda_vs_lambda()
     ground = []
-    for name, lower, upper in IONIZED:
-        ion, next_ion = ions(lower, upper)
-        tables = [ion.sigma_vs_nu_K()[0], EXAMPLE.threshold_cross_sections(ion, next_ion)[0]]
-        if tables[0].shape[1] == 0:
+    for name, (given, shifted_tables) in both.items():
+        if given[0].shape[1] == 0:
             continue
-        rate, rate_shifted = tr.photoionization.R_K(tables, sun, 0.0)
+        rate, rate_shifted = tr.photoionization.R_K([given[0], shifted_tables[0]], sun, 0.0)
         ground.append(f"{name} {percent(rate_shifted / rate)}")
     lines.append(("docs/recombination.md", "Ground-term photoionization under the quiet Sun (sun_travin), from the "
                                            "shifted table against the table as given: " + ", ".join(ground)))
