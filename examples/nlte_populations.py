@@ -11,17 +11,18 @@ stage against time, how far the last time was from the steady state, and the
 steady state next to LTE; with matplotlib installed it saves a figure of the
 populations against time. The photoionization cross sections are those of
 the ion, each table that starts below 1.1 times its term's threshold shifted
-in frequency to start at it (threshold_cross_sections says why), for
+in frequency to start at it, the threshold measured to the lowest term of the
+next ion that spin allows (threshold_cross_sections says why), for
 photoionization and recombination alike. The library ships no
 collisional-ionization cross sections: the example estimates them (Lotz-like)
 on a table that follows the curve near the threshold, so that the rates equal
 the closed form of the estimate under a Maxwellian to 1e-3
 (lotz_cross_sections says how). Gas colder than the element's floor, the
 highest ionization energy of its stages that recombine over 700 k (226 K for
-oxygen, 404 K for carbon), is refused with one line and exit status 2: below
-it Planck's law and the Maxwellian are 0 or subnormal in doubles at a ground
-term's threshold, and the recombination that detailed balance takes from them
-is lost (cold_floor).
+oxygen, 405 K for carbon, rounded up), is refused with one line and exit
+status 2: below it Planck's law is 0 or subnormal in doubles at a ground
+term's threshold, and the radiative recombination that detailed balance takes
+from it is lost (cold_floor).
 
     python examples/nlte_populations.py                      # oxygen: table and figure
     python examples/nlte_populations.py --element iron --no-figure
@@ -36,6 +37,7 @@ committed with the repository stays as it is; it is made, on purpose only, by
 """
 
 import argparse
+import math
 import os
 import re
 
@@ -68,6 +70,10 @@ K_EV, HC_EV_NM, C_NM = 8.617333262e-05, 1239.84197596064, 2.99792458e17
 # A photoionization cross-section table that starts below SHIFT_BELOW times
 # its term's threshold is shifted to start at it (threshold_cross_sections).
 SHIFT_BELOW = 1.1
+# An LS term symbol in a STRUCTURE label, e.g. 3P0, 5So2, a5D, z7Do: an
+# optional letter that orders terms of one symbol, the multiplicity 2S + 1,
+# L, "o" for odd parity, and a number that tells J-levels apart.
+TERM_SYMBOL = re.compile(r"[a-z]?(\d+)[SPDFGHIKLMN]o?\d*")
 # Gas is refused where h nu / k T at the threshold of a ground term that is
 # recombined into passes COLD_EXPONENT (cold_floor).
 COLD_EXPONENT = 700.0
@@ -106,7 +112,7 @@ def term_name(stage, label):
             continue  # 2s2 under 2p4: left out, as usual
         if part in ("He", "Ne", "Ar"):
             words.append("-")  # a group of terms: first - last
-        elif not last and words and re.fullmatch(r"[a-z]?\d+[SPDFGHIKLMN]o?\d*", part):
+        elif not last and words and TERM_SYMBOL.fullmatch(part):
             words[-1] += f"({part})"  # parent term
         else:
             words.append(part)
@@ -140,30 +146,69 @@ def kramers_cross_sections(ion):
     return tables
 
 
+def multiplicity(label):
+    """2S + 1 of a term, the number in the LS term symbol that ends its
+    STRUCTURE label ('LS_Ar_3d6_4s2_a5D' 5, 'LS_He_2s_2p_3Po_3s_4Po2' 4,
+    'LS_He_2s2_2p4_1D' 1), or None for a label that ends in no term symbol:
+    groups of terms and superlevels ('_s6D05g', 'LS_He_2s2_7g_He_2s2_7i',
+    'LS_Ne_3s_2S_4f')."""
+    match = TERM_SYMBOL.fullmatch(label.rsplit("_", 1)[-1])
+    return int(match.group(1)) if match else None
+
+
+def channels(ion, next_ion):
+    """The channel of every term of ion: the index of the lowest term of
+    next_ion that photoionization can leave behind, or None where there is
+    none. Ionization removes one electron, of spin 1/2, so in LS coupling the
+    remaining ion's multiplicity differs from the term's by one: a triplet of
+    Fe I ionizes to Fe II a4F, not to its ground term a6D, a singlet to a2G;
+    O I 2p4 1D and 1S have no channel among O II's one term 4S. A term
+    without a multiplicity may leave any term of next_ion, and a term of
+    next_ion without one may be left by any term."""
+    spins = [multiplicity(next_ion.STRUCTURE(j).name) for j in range(len(next_ion.g_K()))]
+    order = np.argsort(next_ion.E_K(), kind="stable")  # lowest first
+    found = []
+    for i in range(len(ion.g_K())):
+        m = multiplicity(ion.STRUCTURE(i).name)
+        found.append(next((int(j) for j in order if m is None or spins[j] is None or abs(spins[j] - m) == 1),
+                          None))
+    return found
+
+
+def channel_thresholds(ion, next_ion):
+    """chi_i / h in s-1 of every term of ion, chi_i = I - E_i + E_(z+1),j to
+    its channel j (channels), or NaN where it has none. h is the library's
+    h c / c, so that the threshold is the frequency of the wavelength
+    h c / chi_i at which the library reads a spectrum."""
+    E_channel = np.array([np.nan if j is None else next_ion.E_K()[j] for j in channels(ion, next_ion)])
+    return (ion.I() - ion.E_K() + E_channel) * C_NM / HC_EV_NM
+
+
 def threshold_cross_sections(ion, next_ion):
     """The photoionization cross sections of ion, each table that starts
     below SHIFT_BELOW times its term's threshold frequency shifted in
     frequency, by one constant, to start at it; the cross sections stay as
     they are, and every other table is the ion's own.
 
-    The threshold of term i is chi_i = I - E_i + E_(z+1),0, the energy that
-    takes it to the first term of next_ion. Many shipped tables start at
-    their calculation's own threshold instead: below chi_i (39 of O I's 51
-    below 0.9 chi_i, Fe I term 52 at 0.48 chi_i) or a little above it. Read
-    as given, a table that starts below the threshold lets photons below it
-    ionize, and radiative recombination, which detailed balance takes from
-    photoionization under Planck's law, comes out too high by a factor that
-    grows like exp((chi_i - h nu_0) / k T) as the gas cools; a table that
-    starts a little above has lost the columns next to the threshold.
-    Shifting computed cross sections onto the term's threshold is the usual
-    mend. A table that starts further above is kept as it is: its first open
-    channel is an excited term of the next ion (O I 2p4 1D and 1S at 1.27 and
-    1.31 chi_i, C II 2s2p2 4P at 1.31 chi_i), and shifting it down would open
-    a channel that LS coupling keeps closed."""
-    nu_th = (ion.I() - ion.E_K() + next_ion.E_K()[0]) * C_NM / HC_EV_NM  # s-1
+    The threshold of term i is chi_i = I - E_i + E_(z+1),j, the energy that
+    takes it to its channel j, the lowest term of next_ion that spin allows
+    (channels): the first term of next_ion, except for Fe I's triplets and
+    singlets (a4F and a2G) and C I 2s2p3 5S (C II 2s2p2 4P). Many shipped
+    tables start at their calculation's own threshold instead: below chi_i
+    (39 of O I's 51 below 0.9 chi_i, Fe I term 52 at 0.48 chi_i) or a little
+    above it. Read as given, a table that starts below the threshold lets
+    photons below it ionize, and radiative recombination, which detailed
+    balance takes from photoionization under Planck's law, comes out too high
+    by a factor that grows like exp((chi_i - h nu_0) / k T) as the gas cools;
+    a table that starts a little above has lost the columns next to the
+    threshold. Shifting computed cross sections onto the term's threshold is
+    the usual mend. A table that starts further above is kept as it is, and
+    so is the table of a term that no term of next_ion can be left from
+    (O I 2p4 1D and 1S, the C II quartets): shifting them would open a
+    channel that LS coupling keeps closed."""
     tables = []
-    for table, nu in zip(ion.sigma_vs_nu_K(), nu_th):
-        if table.shape[1] and table[0].min() < SHIFT_BELOW * nu:
+    for table, nu in zip(ion.sigma_vs_nu_K(), channel_thresholds(ion, next_ion)):
+        if table.shape[1] and table[0].min() < SHIFT_BELOW * nu:  # never where nu is NaN
             table = np.vstack([table[0] + (nu - table[0].min()), table[1]])
         tables.append(table)
     return tables
@@ -174,10 +219,13 @@ def cold_floor(I_Z):
     that sets it: the highest ionization energy of the stages that are
     recombined into (all but the last), over COLD_EXPONENT k. Colder, h nu /
     k T at that ground term's threshold passes 700: Planck's law there is 0
-    or subnormal in doubles, and so is the Maxwellian tail that ionizes it,
-    and the recombination into it that detailed balance takes from them is
-    lost (hydrogen 225 K, carbon 404 K, nitrogen 241 K, oxygen 226 K,
-    magnesium 249 K, iron 267 K)."""
+    or subnormal in doubles, and the radiative recombination into it that
+    detailed balance takes from it is lost (hydrogen 225.4 K, carbon 404.2 K,
+    nitrogen 240.9 K, oxygen 225.8 K, magnesium 249.2 K, iron 267.5 K; the
+    refusal prints them rounded up, so that a run at the printed value goes
+    through). Three-body recombination into these ground terms is lost well
+    above the floor, where electron_speed_distribution stops short of their
+    thresholds."""
     z = int(np.argmax(I_Z[:-1]))
     return I_Z[z] / (COLD_EXPONENT * K_EV), z
 
@@ -215,7 +263,8 @@ def electron_speed_distribution(T):
     Maxwell-Boltzmann density of the library, up to 60 sqrt(T) km s-1, an
     energy of 119 k T: a term whose threshold lies higher is neither ionized
     by collisions here nor recombined into by three bodies (the ground terms
-    of H and O below about 1330 K, of N below 1420 K)."""
+    of H and O below about 1330 K, of N below 1420 K, Mg II 1470 K, Fe II
+    1580 K, C II 2380 K)."""
     v = np.linspace(1.0, 60.0 * np.sqrt(T), 3000)
     f = 4 * np.pi * v**2 * ovinta.math.maxwell_boltzmann_distribution.P_v_X(v, np.full_like(v, T), M_E)
     keep = f > 0
@@ -322,11 +371,12 @@ def parse(argv=None):
     I_Z = np.array([getattr(ovinta.element, stage).I() for stage in STAGES[args.element]])
     floor, z = cold_floor(I_Z)
     if args.temperature < floor:  # one line, without the usage, as for --output below
-        parser.exit(2, f"{parser.prog}: error: --temperature {args.temperature:g}: too cold for {args.element}: "
-                       f"below {floor:.0f} K (the ionization energy of {ion_name(STAGES[args.element][z])}, "
-                       f"{I_Z[z]:.2f} eV, over {COLD_EXPONENT:g} k), Planck's law and the Maxwellian at its "
-                       "threshold are 0 or subnormal in doubles, and the recombination into it that detailed "
-                       "balance takes from them is lost\n")
+        # The floor printed rounded up: a run at the printed value goes through.
+        parser.exit(2, f"{parser.prog}: error: --temperature {args.temperature:.15g}: too cold for {args.element}: "
+                       f"below {math.ceil(floor)} K (the ionization energy of {ion_name(STAGES[args.element][z])}, "
+                       f"{I_Z[z]:.2f} eV, over {COLD_EXPONENT:g} k, rounded up), Planck's law at its threshold is "
+                       "0 or subnormal in doubles, and the radiative recombination into it that detailed balance "
+                       "takes from it is lost\n")
     if args.output is None:
         args.output = f"nlte_populations_{args.element}.png"
     if not args.no_figure:
@@ -402,7 +452,7 @@ def main(argv=None):
     print(f"{args.element}: T = {T:g} K, N_e = {N_e:g} cm-3, {spectrum_name(args.spectrum)} "
           f"at {args.distance:g} au")
     print(f"{'t / s':>10}" + "".join(f"{name:>12}" for name in names))
-    for k in range(0, len(t), 8):
+    for k in sorted({*range(0, len(t), 8), len(t) - 1}):  # every 8th time and the last, cited below
         print(f"{t[k]:10.3g}" + "".join(f"{x:12.4e}" for x in fractions[k]))
 
     last_terms = np.concatenate(history[-1]) - np.concatenate(steady)

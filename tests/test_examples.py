@@ -4,6 +4,7 @@ they promise."""
 import functools
 import hashlib
 import importlib.util
+import math
 import os
 import re
 import subprocess
@@ -90,17 +91,21 @@ def cold_floor(element):
 
 
 @pytest.mark.parametrize("element", sorted(STAGES))
-def test_gas_below_the_cold_floor_is_refused_and_gas_above_it_runs(tmp_path, element):
+def test_gas_just_below_the_cold_floor_is_refused_and_gas_at_the_printed_floor_runs(tmp_path, element):
     # Below I_z / (700 k), Planck's law at a ground term's threshold is 0 or
     # subnormal in doubles and recombination into it would be lost silently.
+    # The refusal prints the floor rounded up, so that a run at the printed
+    # value goes through (225.43 K printed as 225 was refused).
     need(*STAGES[element])
     floor = cold_floor(element)
-    done = run(["--element", element, "--temperature", f"{0.9 * floor:.6g}", "--no-figure"], tmp_path, timeout=60)
+    below = f"{floor * (1 - 1e-6):.10g}"
+    done = run(["--element", element, "--temperature", below, "--no-figure"], tmp_path, timeout=60)
     assert done.returncode == 2 and done.stdout == ""
     line, = done.stderr.splitlines()
-    assert line.startswith(f"nlte_populations.py: error: --temperature {0.9 * floor:.6g}: too cold for {element}: "
-                           f"below {floor:.0f} K")
-    out, nlte, lte, _ = run_example(element, tmp_path, args=["--temperature", f"{1.1 * floor:.6g}"])
+    printed = re.match(rf"nlte_populations.py: error: --temperature {below}: too cold for {element}: below (\d+) K ",
+                       line)
+    assert printed and int(printed.group(1)) == math.ceil(floor), line
+    out, nlte, lte, _ = run_example(element, tmp_path, args=["--temperature", printed.group(1)])
     assert "nan" not in out and "inf" not in out
 
 
@@ -333,38 +338,101 @@ def test_lotz_estimate_gives_the_closed_form_of_its_maxwellian_rate(example_modu
     assert rate == pytest.approx(closed, rel=1e-3)
 
 
-# Each ion that ships cross sections and the stage it ionizes into.
-SHIPPED = [("c_i", "c_ii"), ("c_ii", "c_iii"), ("n_i", "n_ii"), ("o_i", "o_ii"), ("mg_i", "mg_ii"),
-           ("mg_ii", "mg_iii"), ("fe_i", "fe_ii")]
+@pytest.mark.parametrize("label, multiplicity", [
+    ("LS_Ar_3d6_4s2_a5D", 5),  # a letter before the symbol
+    ("LS_He_2s_2p_3Po_3s_4Po2", 4),  # a parent term inside, a J-level number after
+    ("LS_He_2s2_2p4_1D", 1),
+    ("LS_He_2s2_2p2_3P0", 3),
+    ("LS_Ar_3d6_3P2_4s_4p_3Po_1Do", 1),
+    ("_s6D05g", None),  # a superlevel
+    ("_4p27D", None),
+    ("LS_He_2s2_7g_He_2s2_7i", None),  # a group of terms
+    ("LS_Ne_3s_2S_4f", None),  # ends in an orbital, its parent's 2S inside
+    ("LS_Ne_3s_2S_6h_Ho", None),
+    ("LS_He_2s2_2p2_3P_4f_D", None),
+    ("LS_2", None),
+])
+def test_multiplicity_is_read_from_the_term_symbol_that_ends_a_label(example_module, label, multiplicity):
+    assert example_module.multiplicity(label) == multiplicity
 
 
-def threshold_frequencies(ion, next_ion):
-    """chi_i / h in s-1 for every term, chi_i = I - E_i + E_(z+1),0, with the
-    library's h = h c / c (1239.84197596064 eV nm over 2.99792458e17 nm s-1),
-    so that the threshold is the frequency of the wavelength h c / chi_i at
-    which the library reads a spectrum; CODATA's h is 6.8e-9 away from it."""
-    return (ion.I() - ion.E_K() + next_ion.E_K()[0]) / (1239.84197596064 / 2.99792458e17)
+# Each ion that ships cross sections, the stage it ionizes into, and the
+# channels that spin leaves open where they are not that stage's ground term:
+# multiplicity of the term -> label of the lowest term of the next stage whose
+# multiplicity differs by one, or None where there is none.
+SHIPPED = [("c_i", "c_ii", {5: "LS_He_2s_2p2_4P2"}), ("c_ii", "c_iii", {4: None}), ("n_i", "n_ii", {}),
+           ("o_i", "o_ii", {1: None}), ("mg_i", "mg_ii", {}), ("mg_ii", "mg_iii", {}),
+           ("fe_i", "fe_ii", {3: "LS_Ar_3d7_a4F", 1: "LS_Ar_3d7_a2G"})]
 
 
-@pytest.mark.parametrize("stage, next_stage", SHIPPED)
-def test_tables_that_start_below_1_1_thresholds_are_shifted_onto_the_threshold(example_module, stage, next_stage):
+def threshold_frequency(ion, i, next_ion, j=0):
+    """chi / h in s-1, chi = I - E_i + E_(z+1),j, with the library's h = h c / c
+    (1239.84197596064 eV nm over 2.99792458e17 nm s-1), so that the threshold
+    is the frequency of the wavelength h c / chi at which the library reads a
+    spectrum; CODATA's h is 6.8e-9 away from it."""
+    return (ion.I() - ion.E_K()[i] + next_ion.E_K()[j]) * 2.99792458e17 / 1239.84197596064
+
+
+def index(ion, label):
+    return next(i for i in range(len(ion.g_K())) if ion.STRUCTURE(i).name == label)
+
+
+def example_tables(example_module, stage):
+    element = next(name for name, stages in STAGES.items() if stage in stages)
+    _, data = example_module.element_data(element)
+    return data["sigma_vs_nu_ZK"][STAGES[element].index(stage)]
+
+
+@pytest.mark.parametrize("stage, next_stage, label, channel", [
+    ("fe_i", "fe_ii", "LS_Ar_3d7_4F_4s_a3F", "LS_Ar_3d7_a4F"),  # a triplet cannot leave Fe II in a6D
+    ("fe_i", "fe_ii", "LS_Ar_3d6_4s2_a3P", "LS_Ar_3d7_a4F"),
+    ("fe_i", "fe_ii", "LS_Ar_3d7_2D2_4s_a1D", "LS_Ar_3d7_a2G"),  # nor can a singlet, nor in the quartets
+    ("fe_i", "fe_ii", "LS_Ar_3d6_4s2_a5D", "LS_Ar_3d6_5D_4s_a6D"),
+    ("c_i", "c_ii", "LS_He_2s_2p3_5So2", "LS_He_2s_2p2_4P2"),  # 4P's lowest J-level
+    ("c_i", "c_ii", "LS_He_2s2_2p2_3P0", "LS_He_2s2_2p_2Po"),
+    ("o_i", "o_ii", "LS_He_2s2_2p4_1D", None),  # O II's one term is 4S
+    ("c_ii", "c_iii", "LS_He_2s_2p2_4P2", None),  # C III's one term is 1S
+])
+def test_a_table_starts_at_the_channel_that_spin_allows(example_module, stage, next_stage, label, channel):
+    need(stage, next_stage)
+    ion, next_ion = getattr(ovinta.element, stage), getattr(ovinta.element, next_stage)
+    i = index(ion, label)
+    given, used = ion.sigma_vs_nu_K()[i], example_tables(example_module, stage)[i]
+    assert given.shape[1] > 0 and used.shape == given.shape
+    assert used[1].tobytes() == given[1].tobytes()  # the cross sections, bit for bit
+    if channel is None:  # no term to leave behind: the table as given
+        assert used[0].tobytes() == given[0].tobytes()
+    else:
+        assert used[0].min() == pytest.approx(threshold_frequency(ion, i, next_ion, index(next_ion, channel)),
+                                              rel=1e-9)
+
+
+@pytest.mark.parametrize("stage, next_stage, open_channels", SHIPPED)
+def test_tables_that_start_below_1_1_thresholds_are_shifted_onto_their_channel(example_module, stage, next_stage,
+                                                                              open_channels):
     need(stage, next_stage)
     np = pytest.importorskip("numpy")
     ion, next_ion = getattr(ovinta.element, stage), getattr(ovinta.element, next_stage)
-    element = next(name for name, stages in STAGES.items() if stage in stages)
-    _, data = example_module.element_data(element)
-    used = data["sigma_vs_nu_ZK"][STAGES[element].index(stage)]
+    used = example_tables(example_module, stage)
     given = ion.sigma_vs_nu_K()
     assert len(used) == len(given)
     shifted = 0
-    for table, original, nu_th in zip(used, given, threshold_frequencies(ion, next_ion)):
+    for i, (table, original) in enumerate(zip(used, given)):
         assert table.shape == original.shape
         assert table[1].tobytes() == original[1].tobytes()  # the cross sections, bit for bit
-        if original.shape[1] and original[0].min() < 1.1 * nu_th:
+        channel = open_channels.get(example_module.multiplicity(ion.STRUCTURE(i).name), "ground")
+        if channel is None or not original.shape[1]:
+            assert table[0].tobytes() == original[0].tobytes()
+            continue
+        j = 0 if channel == "ground" else index(next_ion, channel)
+        nu_th = threshold_frequency(ion, i, next_ion, j)
+        if original[0].min() < 1.1 * nu_th:
             shifted += 1
             assert table[0].min() == pytest.approx(nu_th, rel=1e-9)
             step = table[0] - original[0]  # one constant, to the rounding of each sum
             assert np.ptp(step) <= 4 * np.spacing(table[0].max())
+            if j == 0:  # onto the ground term: the bits these tables always had
+                assert table[0].tobytes() == (original[0] + (nu_th - original[0].min())).tobytes()
         else:
             assert table[0].tobytes() == original[0].tobytes()
     assert shifted > 0

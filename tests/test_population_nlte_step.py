@@ -133,7 +133,7 @@ def saha_boltzmann(T, N_e, I_Z, g_ZK, E_ZK):
 def test_a_step_to_the_largest_double_reaches_the_steady_state_of_slow_gas():
     # Collision-only carbon at 5000 K and 100 electrons per cm3: total rates
     # out of a term down to 1e-22 s-1 and populations down to 2e-25. Backward
-    # Euler leaves each relaxation mode at 1/(lambda Delta_t) of its start, so
+    # Euler leaves each relaxation mode at 1/(1 + lambda Delta_t) of its start, so
     # a step of 1e30 s is still 9e-8 off; from 1e100 s on the step is the
     # steady state to round-off, which detailed balance makes LTE.
     if not all(hasattr(getattr(ovinta, "element", None), s) for s in EXAMPLE.STAGES["carbon"]):

@@ -58,12 +58,6 @@ def ions(lower, upper):
     return getattr(ovinta.element, lower), getattr(ovinta.element, upper)
 
 
-def thresholds(ion, next_ion):
-    """Ionization threshold of every term, (I - E_i + E_(z+1),0) / h in s-1,
-    with the library's h = h c / c, as the example shifts its tables."""
-    return (ion.I() - ion.E_K() + next_ion.E_K()[0]) * EXAMPLE.C_NM / EXAMPLE.HC_EV_NM
-
-
 def steady_state(element, T, N_e, spectrum, distance, f_ZKK=None, collisional=True):
     """Steady-state populations of every term of every stage (list per stage)."""
     _, data = EXAMPLE.element_data(element)
@@ -113,12 +107,16 @@ def limits():
         if len(empty) == K:
             continue
         both[name] = (tables, EXAMPLE.threshold_cross_sections(ion, next_ion))
-        nu_th = thresholds(ion, next_ion)
-        start = {k: t[0].min() / nu_th[k] for k, t in enumerate(tables) if t.shape[1]}
+        # Where each table starts, in units of its term's threshold to the
+        # channel that spin allows (none: never shifted).
+        nu_th = EXAMPLE.channel_thresholds(ion, next_ion)
+        held = sum(t.shape[1] > 0 for t in tables)
+        start = {k: t[0].min() / nu_th[k] for k, t in enumerate(tables) if t.shape[1] and np.isfinite(nu_th[k])}
         below = sum(r < EXAMPLE.SHIFT_BELOW for r in start.values())
-        shifted.append(f"{name} {below} of {len(start)}")
-        if below < len(start):
-            kept.append(f"{name} {len(start) - below}")
+        shifted.append(f"{name} {below} of {held}")
+        if below < held:
+            kept.append(f"{name} {held - below}" + (f" ({held - len(start)} without a channel)"
+                                                     if len(start) < held else ""))
         k = min(start, key=start.get)
         if lowest is None or start[k] < lowest[2]:
             lowest = (name, k, start[k])
@@ -127,7 +125,7 @@ def limits():
     lines.append(("docs/recombination.md", "The quick start and the example shift those that start below "
                                            "1.1 chi_i / h (tables shifted of tables held): " + ", ".join(shifted)))
     lines.append(("docs/recombination.md", f"The lowest start is {lowest[0]} term {lowest[1]} at {lowest[2]:.2f}x "
-                                           "its threshold; the tables kept as given start further above: "
+                                           "its threshold; the tables kept as given start further above or have no channel: "
                                            + ", ".join(kept)))
 
     # Radiative recombination into every term of the ion, summed, under the
@@ -145,7 +143,7 @@ def limits():
                       [ion.E_K(), next_ion.E_K()])
             total = [tr.radiative_recombination.R_ZK(tr.photoionization.R_ZK([t, []], planck, 0.0), T, *stages)[0].sum()
                      for t in both[name]]
-            as_given.setdefault(T, []).append(f"{name} {total[0] / total[1]:.3g}")
+            as_given.setdefault(T, []).append(f"{name} {total[0] / total[1]:#.3g}".rstrip("."))  # 1.00, 369
     lines.append(("docs/recombination.md", "Radiative recombination into each stage, summed over its terms, from the "
                                            "tables as given over the shifted ones: "
                                            + "; ".join(f"at {T:g} K {', '.join(r)}" for T, r in as_given.items())))
