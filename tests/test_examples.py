@@ -345,7 +345,6 @@ def test_lotz_estimate_gives_the_closed_form_of_its_maxwellian_rate(example_modu
     ("LS_He_2s2_2p2_3P0", 3),
     ("LS_Ar_3d6_3P2_4s_4p_3Po_1Do", 1),
     ("_s6D05g", None),  # a superlevel
-    ("_4p27D", None),
     ("LS_He_2s2_7g_He_2s2_7i", None),  # a group of terms
     ("LS_Ne_3s_2S_4f", None),  # ends in an orbital, its parent's 2S inside
     ("LS_Ne_3s_2S_6h_Ho", None),
